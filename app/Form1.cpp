@@ -1,0 +1,181 @@
+#include "app/Form1.h"
+
+#include "convert/ConversionRun.h"
+#include "inputs/InputList.h"
+#include "inputs/InputListView.h"
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Sizes below are pixels at 96 dpi (15 twips each); Qt scales them on dense screens.
+constexpr QSize ClientSize(536, 333);
+constexpr int ListColumnWidth = 467; // 7000 twips
+
+QFont windowFont()
+{
+    QFont font(u"Arial"_s);
+    font.setPointSizeF(9);
+    font.setBold(true);
+    return font;
+}
+
+QFont buttonFont()
+{
+    QFont font(u"Arial"_s);
+    font.setPointSizeF(11.25);
+    font.setBold(true);
+    return font;
+}
+
+void paintWhite(QWidget *widget, QPalette::ColorRole role = QPalette::Window)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, Qt::white);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect geometry)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFont(buttonFont());
+    button->setGeometry(geometry);
+    button->setAutoDefault(false);
+    paintWhite(button, QPalette::Button);
+    return button;
+}
+
+} // namespace
+
+Form1::Form1(const Platform &platform, ConversionStages stages, QWidget *parent)
+    : QWidget(parent), m_platform(platform), m_stages(stages)
+{
+    setObjectName(u"Form1"_s);
+    setWindowTitle(u"Form1"_s);
+    m_list = new InputList(this);
+    m_run = new ConversionRun({*m_list, *this, *m_platform.dialogs, *m_stages.rasteriser,
+                               *m_stages.printer},
+                              this);
+    buildLayout();
+    connectCommands();
+}
+
+Form1::~Form1() = default;
+
+void Form1::buildLayout()
+{
+    setFont(windowFont());
+    paintWhite(this);
+    setFixedSize(ClientSize);
+
+    // Created in tab order: the list, the buttons, then the output folder.
+    m_listView = new InputListView(this);
+    m_listView->setObjectName(u"ListView1"_s);
+    m_listView->setFont(windowFont());
+    m_listView->setGeometry(8, 8, 520, 121);
+    m_listView->setInputList(m_list);
+
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName(u"ProgressBar1"_s);
+    m_progressBar->setGeometry(8, 300, 520, 27);
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setValue(0);
+    m_progressBar->setTextVisible(false);
+    paintWhite(m_progressBar);
+
+    m_pushButton1 = makeButton(this, "PushButton1", u"Add EPS File(s)"_s, {8, 135, 256, 27});
+    m_pushButton3 =
+        makeButton(this, "PushButton3", u"Add All EPS File(s) In Folder"_s, {272, 135, 256, 27});
+    m_pushButton6 = makeButton(this, "PushButton6", u"Clear List"_s, {8, 170, 256, 27});
+    m_pushButton7 =
+        makeButton(this, "PushButton7", u"Load Sample/Example Files"_s, {272, 170, 256, 27});
+    m_pushButton2 = makeButton(this, "PushButton2", u"Start Converting To PDF"_s, {8, 264, 520, 27});
+
+    m_frame1 = new QGroupBox(u"Save PDF(s) To This Folder"_s, this);
+    m_frame1->setObjectName(u"Frame1"_s);
+    m_frame1->setGeometry(8, 202, 520, 54);
+    paintWhite(m_frame1);
+
+    m_text1 = new QLineEdit(m_frame1);
+    m_text1->setObjectName(u"Text1"_s);
+    m_text1->setGeometry(16, 20, 444, 23);
+
+    m_pushButton4 = makeButton(m_frame1, "PushButton4", u"..."_s, {464, 20, 40, 23});
+
+    QWidget::setTabOrder(m_listView, m_pushButton1);
+    QWidget::setTabOrder(m_pushButton1, m_pushButton3);
+    QWidget::setTabOrder(m_pushButton3, m_pushButton6);
+    QWidget::setTabOrder(m_pushButton6, m_pushButton7);
+    QWidget::setTabOrder(m_pushButton7, m_pushButton2);
+    QWidget::setTabOrder(m_pushButton2, m_text1);
+    QWidget::setTabOrder(m_text1, m_pushButton4);
+}
+
+void Form1::connectCommands()
+{
+    connect(m_pushButton2, &QPushButton::clicked, this, [this] { m_run->PushButton2_Click(); });
+}
+
+void Form1::load()
+{
+    setWindowTitle(u"Pressling"_s);
+    m_listView->header()->resizeSection(0, ListColumnWidth);
+}
+
+QString Form1::outputFolderText() const
+{
+    return m_text1->text();
+}
+
+void Form1::setProgress(double value)
+{
+    m_progress = value;
+    m_progressBar->setValue(qRound(value));
+}
+
+void Form1::setMousePointer(int state)
+{
+    m_mousePointer = state;
+    switch (state) {
+    case BusyPointer:
+        setCursor(Qt::WaitCursor);
+        break;
+    case CustomPointer:
+        setCursor(m_mouseIcon.value_or(QCursor(Qt::ArrowCursor)));
+        break;
+    default:
+        unsetCursor();
+        break;
+    }
+}
+
+void Form1::setScreenPointer(int state)
+{
+    if (state == BusyPointer && !m_screenPointerSet) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        m_screenPointerSet = true;
+    } else if (state == DefaultPointer && m_screenPointerSet) {
+        QGuiApplication::restoreOverrideCursor();
+        m_screenPointerSet = false;
+    }
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    // Closing the window ends the program where it stands, also in the middle
+    // of a run: the run notices that its window is gone and stops touching it.
+    setScreenPointer(DefaultPointer);
+    event->accept();
+    QCoreApplication::quit();
+}

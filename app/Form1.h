@@ -1,0 +1,70 @@
+#pragma once
+
+#include "convert/ConversionStages.h"
+#include "platform/CommandWindow.h"
+#include "platform/Platform.h"
+
+#include <QCursor>
+#include <QWidget>
+#include <optional>
+
+class ConversionRun;
+class InputList;
+class InputListView;
+class QGroupBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+// The one window of the program: the input list, the six command buttons,
+// the output folder and the progress bar, laid out at fixed positions.
+class Form1 : public QWidget, public CommandWindow
+{
+    Q_OBJECT
+
+public:
+    Form1(const Platform &platform, ConversionStages stages, QWidget *parent = nullptr);
+    ~Form1() override;
+
+    // The load sequence, run once before the window is first shown.
+    void load();
+
+    InputList &inputList() const { return *m_list; }
+    ConversionRun &conversionRun() const { return *m_run; }
+
+    QString outputFolderText() const override;
+    void setProgress(double value) override;
+    double progress() const { return m_progress; }
+    int mousePointer() const override { return m_mousePointer; }
+    void setMousePointer(int state) override;
+    void setScreenPointer(int state) override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildLayout();
+    void connectCommands();
+
+    Platform m_platform;
+    ConversionStages m_stages;
+    InputList *m_list = nullptr;
+    ConversionRun *m_run = nullptr;
+
+    InputListView *m_listView = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    QPushButton *m_pushButton1 = nullptr;
+    QPushButton *m_pushButton2 = nullptr;
+    QPushButton *m_pushButton3 = nullptr;
+    QPushButton *m_pushButton4 = nullptr;
+    QPushButton *m_pushButton6 = nullptr;
+    QPushButton *m_pushButton7 = nullptr;
+    QGroupBox *m_frame1 = nullptr;
+    QLineEdit *m_text1 = nullptr;
+
+    double m_progress = 0;
+    int m_mousePointer = DefaultPointer;
+    bool m_screenPointerSet = false;
+    // The hand pointer loaded from HAND-M.CUR at start-up, if any.
+    std::optional<QCursor> m_mouseIcon;
+};

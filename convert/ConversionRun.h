@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class CommandWindow;
+class Dialogs;
+class ErrorTrap;
+class InputList;
+class PrinterStage;
+class RasteriserStage;
+
+// What became of one entry of a run.
+struct EntryResult
+{
+    int position = 0;
+    QString inputPath;
+    QString outputPath;
+    bool converted = false;
+    int failedStep = 0; // 0 when no step failed
+    QString reason;     // why no PDF was made
+};
+
+// "Start Converting To PDF": walks the input list and turns every entry into
+// one PDF in the output folder. It runs as a coroutine on the user-interface
+// thread, so the window stays live while a stage waits; it touches the window
+// only through CommandWindow and Dialogs, so the command line drives the very
+// same run.
+class ConversionRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Parts
+    {
+        InputList &list;
+        CommandWindow &window;
+        Dialogs &dialogs;
+        RasteriserStage &rasteriser;
+        PrinterStage &printer;
+    };
+
+    explicit ConversionRun(Parts parts, QObject *parent = nullptr);
+    ~ConversionRun() override;
+
+    bool isRunning() const { return m_running; }
+
+    // The click of "Start Converting To PDF". A click while a run is going
+    // offers to stop it after the current file instead of starting another.
+    QCoro::Task<> PushButton2_Click();
+
+    // Ends the run after the current entry, as the answer Yes to the stop
+    // question does.
+    void requestStop() { m_stopRequested = true; }
+
+Q_SIGNALS:
+    void entryStarted(int position, int count, const QString &inputPath);
+    void entryFinished(const EntryResult &result);
+    void runFinished(bool stopped);
+
+private:
+    QCoro::Task<> askToStop();
+    QCoro::Task<EntryResult> convertEntry(int position, ErrorTrap &trap);
+
+    Parts m_parts;
+    bool m_running = false;
+    bool m_stopRequested = false;
+    // Cleared when the run's owner goes away; a suspended run checks it after
+    // every wait and ends without touching anything.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

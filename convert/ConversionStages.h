@@ -1,0 +1,11 @@
+#pragma once
+
+class PrinterStage;
+class RasteriserStage;
+
+// The two stages a conversion run drives for every entry.
+struct ConversionStages
+{
+    RasteriserStage *rasteriser = nullptr;
+    PrinterStage *printer = nullptr;
+};

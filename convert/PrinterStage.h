@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+class ErrorTrap;
+
+// Hands the page image to the PDF printer: the handshake (steps 128 to 138)
+// before the entry is rasterised, the print and the wait for the PDF (steps
+// 170 to 192) after.
+class PrinterStage
+{
+public:
+    enum class Outcome {
+        Printed, // the PDF stands at the output path
+        NoImage, // the rasteriser left no image: nothing printed, nothing said
+        Failed,  // reported through the trap
+    };
+
+    virtual ~PrinterStage() = default;
+
+    virtual QCoro::Task<> handshake(QString outputPath, ErrorTrap &trap) = 0;
+    virtual QCoro::Task<Outcome> print(QString outputPath, ErrorTrap &trap) = 0;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QStringList>
+
+// The files the next conversion will process, in the order they were added.
+// The rows of this model are the list itself: the view shows them and the
+// conversion run reads them, nobody keeps a second copy. It never sorts and
+// never drops duplicates.
+class InputList : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    explicit InputList(QObject *parent = nullptr);
+
+    // Positions are counted from 1, as the conversion run numbers its entries.
+    int count() const { return static_cast<int>(m_paths.size()); }
+    QString entry(int position) const;
+
+    void add(const QString &path);
+    // Appends many paths in one step: views with 100,000 rows stay smooth.
+    void addMany(const QStringList &paths);
+    void remove(int position);
+    void clear();
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    void checkPosition(int position) const;
+
+    QStringList m_paths;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// The main window as the commands see it. The conversion run and the list
+// commands live in the core and reach the window only through this, so that
+// the command-line mode can drive them without any window at all.
+class CommandWindow
+{
+public:
+    // Pointer states.
+    static constexpr int DefaultPointer = 0;
+    static constexpr int BusyPointer = 11;
+    static constexpr int CustomPointer = 99;
+
+    virtual ~CommandWindow() = default;
+
+    virtual QString outputFolderText() const = 0;
+    virtual void setProgress(double value) = 0;
+
+    virtual int mousePointer() const = 0;
+    virtual void setMousePointer(int state) = 0;
+
+    // The pointer shown over every window of the program while not 0.
+    virtual void setScreenPointer(int state) = 0;
+};

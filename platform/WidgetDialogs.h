@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+
+class QWidget;
+
+// The real dialogs: Qt's message box, input dialog and file dialogs, shown
+// application-modal without a nested event loop (the caller's coroutine
+// resumes when the dialog closes).
+class WidgetDialogs : public Dialogs
+{
+public:
+    QCoro::Task<int> messageBox(QString text, int style, QString title) override;
+    QCoro::Task<QString> inputBox(QString prompt, QString title, QString defaultText) override;
+    QCoro::Task<QString> openFiles(QString title, QString filter) override;
+    QCoro::Task<QString> browseForFolder(QString title) override;
+
+    // The program's texts carry carriage returns where the original system
+    // broke lines; Qt's labels break on line feeds only.
+    static QString displayText(const QString &text);
+
+private:
+    static QWidget *owner();
+};

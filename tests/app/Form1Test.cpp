@@ -1,0 +1,144 @@
+#include "app/Form1.h"
+#include "inputs/InputList.h"
+#include "support/FakeDialogs.h"
+#include "support/FakeStages.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class Form1Test : public ::testing::Test
+{
+protected:
+    Form1Test()
+    {
+        platform.applicationFolder = u"/nonexistent/pressling"_s;
+        platform.dialogs = &dialogs;
+        window = std::make_unique<Form1>(platform, ConversionStages{&rasteriser, &printer});
+        window->load();
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    template <typename T> T *control(const char *name)
+    {
+        auto *found = window->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    FakeDialogs dialogs;
+    FakeRasteriser rasteriser;
+    FakePrinter printer;
+    Platform platform;
+    std::unique_ptr<Form1> window;
+};
+
+struct Placement
+{
+    const char *name;
+    const char *caption;
+    QRect geometry; // in the window, pixels at 96 dpi
+};
+
+TEST_F(Form1Test, everyControlSitsWhereTheLayoutPutsIt)
+{
+    const Placement table[] = {
+        {"ListView1", nullptr, {8, 8, 520, 121}},
+        {"ProgressBar1", nullptr, {8, 300, 520, 27}},
+        {"PushButton1", "Add EPS File(s)", {8, 135, 256, 27}},
+        {"PushButton3", "Add All EPS File(s) In Folder", {272, 135, 256, 27}},
+        {"PushButton6", "Clear List", {8, 170, 256, 27}},
+        {"PushButton7", "Load Sample/Example Files", {272, 170, 256, 27}},
+        {"PushButton2", "Start Converting To PDF", {8, 264, 520, 27}},
+        {"Frame1", nullptr, {8, 202, 520, 54}},
+        {"Text1", nullptr, {24, 222, 444, 23}},
+        {"PushButton4", "...", {472, 222, 40, 23}},
+    };
+    for (const Placement &p : table) {
+        auto *widget = control<QWidget>(p.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_TRUE(widget->isVisible()) << p.name;
+        EXPECT_TRUE(widget->isEnabled()) << p.name;
+        const QRect inWindow(widget->mapTo(window.get(), QPoint(0, 0)), widget->size());
+        EXPECT_EQ(inWindow, p.geometry) << p.name;
+        if (p.caption) {
+            auto *button = qobject_cast<QPushButton *>(widget);
+            ASSERT_NE(button, nullptr) << p.name;
+            EXPECT_EQ(button->text(), QString::fromUtf8(p.caption));
+            EXPECT_EQ(button->font().family(), u"Arial"_s);
+            EXPECT_DOUBLE_EQ(button->font().pointSizeF(), 11.25);
+            EXPECT_TRUE(button->font().bold());
+            EXPECT_TRUE(button->toolTip().isEmpty()) << p.name;
+        }
+    }
+    EXPECT_EQ(control<QGroupBox>("Frame1")->title(), u"Save PDF(s) To This Folder"_s);
+}
+
+TEST_F(Form1Test, windowHasAFixedClientAreaAndItsCaption)
+{
+    EXPECT_EQ(window->size(), QSize(536, 333));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_EQ(window->windowTitle(), u"Pressling"_s);
+    EXPECT_EQ(window->font().family(), u"Arial"_s);
+    EXPECT_DOUBLE_EQ(window->font().pointSizeF(), 9);
+    EXPECT_TRUE(window->font().bold());
+    EXPECT_EQ(window->palette().color(QPalette::Window), QColor(Qt::white));
+}
+
+TEST_F(Form1Test, listShowsOneUnsortedColumnWithItsToolTip)
+{
+    auto *list = control<QTreeView>("ListView1");
+    EXPECT_EQ(list->toolTip(),
+              u"Drag and drop files here. Double-click item to remove it. Move bar to right and "
+              "out of window to reveal full names."_s);
+    EXPECT_EQ(list->toolTip().size(), 115);
+    EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal).toString(), u"EPS File(s)"_s);
+    EXPECT_EQ(list->header()->sectionSize(0), 467);
+    EXPECT_FALSE(list->isSortingEnabled());
+    window->inputList().addMany({u"/z.eps"_s, u"/a.eps"_s});
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), u"/z.eps"_s);
+}
+
+TEST_F(Form1Test, tabOrderRunsFromTheListThroughTheButtonsToTheFolder)
+{
+    const char *order[] = {"ListView1",   "PushButton1", "PushButton3", "PushButton6",
+                           "PushButton7", "PushButton2", "Text1",       "PushButton4"};
+    QWidget *first = control<QWidget>(order[0]);
+    QWidget *widget = first;
+    for (size_t i = 1; i < std::size(order); ++i) {
+        widget = widget->nextInFocusChain();
+        while (widget->focusPolicy() == Qt::NoFocus || !widget->isVisible())
+            widget = widget->nextInFocusChain();
+        EXPECT_EQ(widget->objectName(), QString::fromLatin1(order[i]));
+    }
+}
+
+TEST_F(Form1Test, startWithAnEmptyListSaysNoFilesAdded)
+{
+    QTest::mouseClick(control<QPushButton>("PushButton2"), Qt::LeftButton);
+    QTRY_COMPARE(dialogs.messages(), QStringList{u"No files added."_s});
+    EXPECT_EQ(dialogs.shown[0].title, u"Pressling"_s);
+}
+
+TEST_F(Form1Test, startConvertsTheListedFilesAndLeavesTheBarAtZero)
+{
+    window->findChild<QLineEdit *>(u"Text1"_s)->setText(u"/out/"_s);
+    window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
+    QTest::mouseClick(control<QPushButton>("PushButton2"), Qt::LeftButton);
+    QTRY_COMPARE(dialogs.messages(), QStringList{u"Done."_s});
+    EXPECT_EQ(printer.printed, (QStringList{u"/out/a.pdf"_s, u"/out/b.pdf"_s}));
+    EXPECT_EQ(control<QProgressBar>("ProgressBar1")->value(), 0);
+    EXPECT_EQ(window->mousePointer(), 0);
+}
+
+} // namespace

@@ -1,0 +1,245 @@
+#include "app/ErrorTrap.h"
+#include "convert/ConversionRun.h"
+#include "inputs/InputList.h"
+#include "support/FakeCommandWindow.h"
+#include "support/FakeDialogs.h"
+#include "support/FakeStages.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ConversionRunTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<ConversionRun> makeRun()
+    {
+        return std::make_unique<ConversionRun>(
+            ConversionRun::Parts{list, window, dialogs, rasteriser, printer});
+    }
+
+    InputList list;
+    FakeCommandWindow window;
+    FakeDialogs dialogs;
+    FakeRasteriser rasteriser;
+    FakePrinter printer;
+};
+
+TEST_F(ConversionRunTest, emptyListSaysNoFilesAddedAndTouchesNothing)
+{
+    auto run = makeRun();
+    finish(run->PushButton2_Click());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, u"No files added."_s);
+    EXPECT_EQ(dialogs.shown[0].title, u"Pressling"_s);
+    EXPECT_EQ(dialogs.shown[0].style, 0);
+    EXPECT_TRUE(window.progress.empty());
+    EXPECT_TRUE(window.pointerHistory.empty());
+    EXPECT_TRUE(printer.handshakes.isEmpty());
+}
+
+TEST_F(ConversionRunTest, progressRisesPerEntryThenReturnsToZero)
+{
+    auto run = makeRun();
+    list.add(u"/eps/one.eps"_s);
+    finish(run->PushButton2_Click());
+    EXPECT_EQ(window.progress, (std::vector<double>{100, 0}));
+
+    window.progress.clear();
+    list.addMany({u"/eps/two.eps"_s, u"/eps/three.eps"_s, u"/eps/four.eps"_s});
+    finish(run->PushButton2_Click());
+    EXPECT_EQ(window.progress, (std::vector<double>{25, 50, 75, 100, 0}));
+}
+
+TEST_F(ConversionRunTest, everyEntryGoesThroughBothStagesThenDone)
+{
+    auto run = makeRun();
+    list.addMany({u"/eps/chart.eps"_s, u"/other/chart.eps"_s, u"/eps/a.b.eps"_s});
+    finish(run->PushButton2_Click());
+
+    const QStringList outputs{u"/out/chart.pdf"_s, u"/out/chart.pdf"_s, u"/out/a.b.pdf"_s};
+    EXPECT_EQ(printer.handshakes, outputs);
+    EXPECT_EQ(printer.printed, outputs);
+    EXPECT_EQ(rasteriser.inputs, (QStringList{u"/eps/chart.eps"_s, u"/other/chart.eps"_s,
+                                              u"/eps/a.b.eps"_s}));
+    EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
+    EXPECT_EQ(dialogs.shown.back().title, u"Pressling"_s);
+    EXPECT_EQ(rasteriser.runsEnded, 1);
+}
+
+TEST_F(ConversionRunTest, pointersAreBusyPerEntryAndResetAtTheEnd)
+{
+    auto run = makeRun();
+    list.addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
+    finish(run->PushButton2_Click());
+    EXPECT_EQ(window.pointerHistory, (std::vector<int>{11, 11, 0}));
+    // Step 196 resets the screen-wide pointer after every entry.
+    EXPECT_EQ(window.screenPointerHistory, (std::vector<int>{0, 0}));
+}
+
+TEST_F(ConversionRunTest, nameWithoutDotIsReportedAt126AndAbandoned)
+{
+    auto run = makeRun();
+    list.addMany({u"/eps/README"_s, u"/eps/b.eps"_s});
+    finish(run->PushButton2_Click());
+
+    const QStringList shown = dialogs.messages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].startsWith(u"Invalid procedure call or argument\r\nin PresslingApp11/7/"
+                                    "2013.Form1.PushButton2_Click at line 126\r\r"_s));
+    EXPECT_EQ(dialogs.shown[0].title, u"Application Error"_s);
+    EXPECT_EQ(shown[1], u"Done."_s);
+    // No handshake with an empty path, no staging, no print for the broken entry.
+    EXPECT_EQ(printer.handshakes, QStringList{u"/out/b.pdf"_s});
+    EXPECT_EQ(rasteriser.inputs, QStringList{u"/eps/b.eps"_s});
+    EXPECT_EQ(window.screenPointerHistory, (std::vector<int>{0, 0}));
+}
+
+TEST_F(ConversionRunTest, failingStageStepIsReportedAndTheRunGoesOn)
+{
+    auto run = makeRun();
+    rasteriser.behaviour = [](QString input, ErrorTrap &trap) -> QCoro::Task<bool> {
+        if (input.contains(u"bad"_s)) {
+            co_await trap.fail(152, u"File not found"_s);
+            co_return false;
+        }
+        co_return true;
+    };
+    list.addMany({u"/eps/bad.eps"_s, u"/eps/good.eps"_s});
+    std::vector<EntryResult> results;
+    QObject::connect(run.get(), &ConversionRun::entryFinished,
+                     [&](const EntryResult &r) { results.push_back(r); });
+    finish(run->PushButton2_Click());
+
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_FALSE(results[0].converted);
+    EXPECT_EQ(results[0].failedStep, 152);
+    EXPECT_EQ(results[0].reason, u"File not found"_s);
+    EXPECT_TRUE(results[1].converted);
+    EXPECT_EQ(printer.printed, QStringList{u"/out/good.pdf"_s});
+    EXPECT_TRUE(dialogs.messages()[0].contains(u"at line 152"_s));
+    EXPECT_EQ(dialogs.messages().constLast(), u"Done."_s);
+}
+
+TEST_F(ConversionRunTest, entryWithoutImageMakesNoPdfAndNoMessage)
+{
+    auto run = makeRun();
+    printer.outcome = PrinterStage::Outcome::NoImage;
+    list.add(u"/eps/a.eps"_s);
+    std::vector<EntryResult> results;
+    QObject::connect(run.get(), &ConversionRun::entryFinished,
+                     [&](const EntryResult &r) { results.push_back(r); });
+    finish(run->PushButton2_Click());
+    EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_FALSE(results[0].converted);
+    EXPECT_EQ(results[0].failedStep, 0);
+}
+
+TEST_F(ConversionRunTest, secondClickOffersToStopAndNeverStartsASecondRun)
+{
+    auto run = makeRun();
+    list.addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s, u"/eps/c.eps"_s});
+    rasteriser.gate.close();
+    auto first = run->PushButton2_Click();
+    ASSERT_TRUE(run->isRunning());
+
+    dialogs.messageAnswers.push_back(Dialogs::Yes);
+    finish(run->PushButton2_Click());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, u"Stop converting after the current file?"_s);
+    EXPECT_EQ(dialogs.shown[0].style, 4);
+    EXPECT_EQ(dialogs.shown[0].title, u"Pressling"_s);
+
+    rasteriser.gate.open();
+    finish(std::move(first));
+    // The current entry finished; the others were never started.
+    EXPECT_EQ(rasteriser.inputs, QStringList{u"/eps/a.eps"_s});
+    EXPECT_EQ(printer.printed, QStringList{u"/out/a.pdf"_s});
+    EXPECT_EQ(dialogs.messages().constLast(), u"Conversion stopped."_s);
+    EXPECT_EQ(window.progress.back(), 0);
+    EXPECT_EQ(window.pointer, 0);
+    EXPECT_FALSE(run->isRunning());
+}
+
+TEST_F(ConversionRunTest, answeringNoLetsTheRunFinish)
+{
+    auto run = makeRun();
+    list.addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
+    rasteriser.gate.close();
+    auto first = run->PushButton2_Click();
+    dialogs.messageAnswers.push_back(Dialogs::No);
+    finish(run->PushButton2_Click());
+    rasteriser.gate.open();
+    finish(std::move(first));
+    EXPECT_EQ(rasteriser.inputs.size(), 2);
+    EXPECT_EQ(dialogs.messages().constLast(), u"Done."_s);
+}
+
+TEST_F(ConversionRunTest, changesDuringARunShowInLaterEntries)
+{
+    auto run = makeRun();
+    list.addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
+    rasteriser.gate.close();
+    auto task = run->PushButton2_Click();
+
+    // While the first entry waits: two more files, and a new output folder.
+    list.addMany({u"/eps/c.eps"_s, u"/eps/d.eps"_s});
+    window.folderText = u"/elsewhere/"_s;
+    rasteriser.gate.open();
+    finish(std::move(task));
+
+    // The loop bound was read once; the count and the folder text are read afresh.
+    EXPECT_EQ(rasteriser.inputs.size(), 2);
+    EXPECT_EQ(window.progress, (std::vector<double>{50, 50, 0}));
+    EXPECT_EQ(printer.handshakes, (QStringList{u"/out/a.pdf"_s, u"/elsewhere/b.pdf"_s}));
+}
+
+TEST_F(ConversionRunTest, entriesRemovedDuringARunAreReportedAt110)
+{
+    auto run = makeRun();
+    list.addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
+    rasteriser.gate.close();
+    auto task = run->PushButton2_Click();
+    list.clear();
+    rasteriser.gate.open();
+    finish(std::move(task));
+    const QStringList shown = dialogs.messages();
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_TRUE(shown[0].startsWith(u"Index out of bounds\r\n"_s));
+    EXPECT_TRUE(shown[0].contains(u"at line 110"_s));
+    EXPECT_EQ(shown.constLast(), u"Done."_s);
+    EXPECT_EQ(rasteriser.inputs.size(), 1);
+}
+
+TEST_F(ConversionRunTest, heldStagingFilesEndTheRunWithTheReason)
+{
+    auto run = makeRun();
+    rasteriser.refusal = u"Another Pressling window is converting files."_s;
+    list.add(u"/eps/a.eps"_s);
+    finish(run->PushButton2_Click());
+    EXPECT_EQ(dialogs.messages(), QStringList{rasteriser.refusal});
+    EXPECT_TRUE(rasteriser.inputs.isEmpty());
+    EXPECT_TRUE(printer.handshakes.isEmpty());
+    EXPECT_FALSE(run->isRunning());
+}
+
+TEST_F(ConversionRunTest, runWhoseOwnerIsGoneEndsSilently)
+{
+    auto run = makeRun();
+    list.addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
+    rasteriser.gate.close();
+    auto task = run->PushButton2_Click();
+    run.reset();
+    rasteriser.gate.open();
+    finish(std::move(task));
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(rasteriser.inputs.size(), 1);
+    EXPECT_TRUE(printer.printed.isEmpty());
+}
+
+} // namespace

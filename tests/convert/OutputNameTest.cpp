@@ -1,0 +1,52 @@
+#include "convert/OutputName.h"
+#include "platform/RuntimeError.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct NamingCase
+{
+    const char *folder;
+    const char *input;
+    const char *expected;
+};
+
+class OutputNaming : public ::testing::TestWithParam<NamingCase>
+{
+};
+
+TEST_P(OutputNaming, joinsFolderTextAndBaseName)
+{
+    const NamingCase c = GetParam();
+    EXPECT_EQ(outputPathFor(QString::fromUtf8(c.folder), QString::fromUtf8(c.input)),
+              QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OutputNaming,
+    ::testing::Values(NamingCase{"/out/", "/eps/chart.eps", "/out/chart.pdf"},
+                      NamingCase{"/out/", "/eps/report.rev.final.eps", "/out/report.rev.final.pdf"},
+                      NamingCase{"/out/", "/eps/name.", "/out/name.pdf"},
+                      NamingCase{"/out/", "/eps/.eps", "/out/.pdf"},
+                      NamingCase{"/out/", "/eps/a..eps", "/out/a..pdf"},
+                      NamingCase{"/out/", "/data/a.b.eps", "/out/a.b.pdf"},
+                      // No separator is added after a folder text without "/".
+                      NamingCase{"/out", "/eps/chart.eps", "/outchart.pdf"},
+                      NamingCase{"", "chart.eps", "chart.pdf"},
+                      NamingCase{"/out/", "/eps.d/plain.eps", "/out/plain.pdf"},
+                      NamingCase{"/ausgabe/", "/eps/Grüße.eps", "/ausgabe/Grüße.pdf"}));
+
+TEST(OutputNamingFailure, nameWithoutDotHasNoBaseName)
+{
+    for (const char *input : {"/eps/README", "/eps/", "", "/eps.d/README"}) {
+        try {
+            outputPathFor(QStringLiteral("/out/"), QString::fromUtf8(input));
+            ADD_FAILURE() << "no error for " << input;
+        } catch (const RuntimeError &e) {
+            EXPECT_EQ(e.description(), QStringLiteral("Invalid procedure call or argument"));
+        }
+    }
+}
+
+} // namespace

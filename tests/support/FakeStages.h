@@ -1,0 +1,55 @@
+#pragma once
+
+#include "convert/PrinterStage.h"
+#include "convert/RasteriserStage.h"
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+
+// Holds a stage until a test opens it, to look at the window mid-run.
+class Gate : public QObject
+{
+    Q_OBJECT
+
+public:
+    bool isOpen() const { return m_open; }
+    void open()
+    {
+        m_open = true;
+        Q_EMIT opened();
+    }
+    void close() { m_open = false; }
+
+Q_SIGNALS:
+    void opened();
+
+private:
+    bool m_open = true;
+};
+
+class FakeRasteriser : public RasteriserStage
+{
+public:
+    QString beginRun() override { return refusal; }
+    void endRun() override { ++runsEnded; }
+    QCoro::Task<bool> rasterise(QString inputPath, ErrorTrap &trap) override;
+
+    QStringList inputs;
+    QString refusal;
+    int runsEnded = 0;
+    Gate gate;
+    // Lets a test fail a step of the stage, or decide per input.
+    std::function<QCoro::Task<bool>(QString, ErrorTrap &)> behaviour;
+};
+
+class FakePrinter : public PrinterStage
+{
+public:
+    QCoro::Task<> handshake(QString outputPath, ErrorTrap &trap) override;
+    QCoro::Task<Outcome> print(QString outputPath, ErrorTrap &trap) override;
+
+    QStringList handshakes;
+    QStringList printed;
+    Outcome outcome = Outcome::Printed;
+};
