@@ -8,8 +8,7 @@ using namespace Qt::StringLiterals;
 
 ErrorTrap::ErrorTrap(Dialogs &dialogs, QString location)
     : m_dialogs(dialogs), m_location(std::move(location))
-{
-}
+{}
 
 QString ErrorTrap::describe(std::exception_ptr error)
 {

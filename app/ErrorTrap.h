@@ -2,10 +2,10 @@
 
 #include "platform/RuntimeError.h"
 
-#include <QCoro/QCoroTask>
-#include <QString>
 #include <exception>
 #include <functional>
+#include <QCoro/QCoroTask>
+#include <QString>
 
 class Dialogs;
 

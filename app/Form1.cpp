@@ -64,9 +64,8 @@ Form1::Form1(const Platform &platform, ConversionStages stages, QWidget *parent)
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Form1"_s);
     m_list = new InputList(this);
-    m_run = new ConversionRun({*m_list, *this, *m_platform.dialogs, *m_stages.rasteriser,
-                               *m_stages.printer},
-                              this);
+    m_run = new ConversionRun(
+        {*m_list, *this, *m_platform.dialogs, *m_stages.rasteriser, *m_stages.printer}, this);
     buildLayout();
     connectCommands();
 }
@@ -100,7 +99,8 @@ void Form1::buildLayout()
     m_pushButton6 = makeButton(this, "PushButton6", u"Clear List"_s, {8, 170, 256, 27});
     m_pushButton7 =
         makeButton(this, "PushButton7", u"Load Sample/Example Files"_s, {272, 170, 256, 27});
-    m_pushButton2 = makeButton(this, "PushButton2", u"Start Converting To PDF"_s, {8, 264, 520, 27});
+    m_pushButton2 =
+        makeButton(this, "PushButton2", u"Start Converting To PDF"_s, {8, 264, 520, 27});
 
     m_frame1 = new QGroupBox(u"Save PDF(s) To This Folder"_s, this);
     m_frame1->setObjectName(u"Frame1"_s);

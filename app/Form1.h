@@ -4,9 +4,9 @@
 #include "platform/CommandWindow.h"
 #include "platform/Platform.h"
 
+#include <optional>
 #include <QCursor>
 #include <QWidget>
-#include <optional>
 
 class ConversionRun;
 class InputList;

@@ -2,9 +2,9 @@
 #include "app/SystemServices.h"
 #include "convert/ConversionPipeline.h"
 
-#include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <QApplication>
 
 namespace {
 

@@ -25,8 +25,7 @@ public:
 
 ConversionPipeline::ConversionPipeline(const Platform &)
     : m_rasteriser(std::make_unique<NoRasteriser>()), m_printer(std::make_unique<NoPrinter>())
-{
-}
+{}
 
 ConversionPipeline::~ConversionPipeline() = default;
 

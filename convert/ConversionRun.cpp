@@ -40,7 +40,7 @@ QCoro::Task<> ConversionRun::PushButton2_Click()
     auto &[list, window, dialogs, rasteriser, printer] = m_parts;
 
     ErrorTrap trap(dialogs, u"PushButton2_Click"_s); // 100
-    if (list.count() == 0) { // 102, then 204
+    if (list.count() == 0) {                         // 102, then 204
         co_await dialogs.messageBox(u"No files added."_s, Dialogs::OkOnly, Title);
         co_return;
     }

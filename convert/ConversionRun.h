@@ -1,9 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
-#include <memory>
 
 class CommandWindow;
 class Dialogs;

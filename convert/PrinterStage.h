@@ -11,7 +11,8 @@ class ErrorTrap;
 class PrinterStage
 {
 public:
-    enum class Outcome {
+    enum class Outcome
+    {
         Printed, // the PDF stands at the output path
         NoImage, // the rasteriser left no image: nothing printed, nothing said
         Failed,  // reported through the trap

@@ -11,8 +11,7 @@ class RuntimeError : public std::runtime_error
 public:
     explicit RuntimeError(const QString &description)
         : std::runtime_error(description.toStdString()), m_description(description)
-    {
-    }
+    {}
 
     const QString &description() const noexcept { return m_description; }
 

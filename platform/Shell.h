@@ -1,8 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <QString>
 #include <QtGlobal>
-#include <memory>
 
 class ChildProcess;
 
@@ -21,7 +21,8 @@ public:
     // detached. A file text in double quotes loses the quotes. When a child
     // process was started, `started` receives it so the caller can wait for it.
     virtual qint32 shellExecute(QString verb, QString file, QString parameters, QString folder,
-                                int showCommand, std::shared_ptr<ChildProcess> *started = nullptr) = 0;
+                                int showCommand,
+                                std::shared_ptr<ChildProcess> *started = nullptr) = 0;
 
     // Hands an address, folder or document to the desktop's opener, detached,
     // without waiting or looking at the result.

@@ -42,10 +42,9 @@ QCoro::Task<int> WidgetDialogs::messageBox(QString text, int style, QString titl
 {
     const bool yesNo = (style & 0x7) == YesNo;
     const auto icon = (style & 0x70) == Warning ? QMessageBox::Warning : QMessageBox::NoIcon;
-    QPointer<QMessageBox> box = new QMessageBox(icon, title, displayText(text),
-                                                yesNo ? QMessageBox::Yes | QMessageBox::No
-                                                      : QMessageBox::Ok,
-                                                owner());
+    QPointer<QMessageBox> box =
+        new QMessageBox(icon, title, displayText(text),
+                        yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner());
     box->setDefaultButton(yesNo ? QMessageBox::Yes : QMessageBox::Ok);
     co_await showModal(box);
     if (!box)
@@ -79,7 +78,8 @@ QCoro::Task<QString> WidgetDialogs::openFiles(QString title, QString filter)
     const int result = co_await showModal(dialog);
     if (!dialog)
         co_return QString();
-    const QStringList chosen = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+    const QStringList chosen =
+        result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
     dialog->deleteLater();
     if (chosen.isEmpty())
         co_return QString();
@@ -101,7 +101,8 @@ QCoro::Task<QString> WidgetDialogs::browseForFolder(QString title)
     const int result = co_await showModal(dialog);
     if (!dialog)
         co_return QString();
-    const QStringList chosen = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+    const QStringList chosen =
+        result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
     dialog->deleteLater();
     if (chosen.isEmpty())
         co_return QString();

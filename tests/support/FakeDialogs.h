@@ -2,8 +2,8 @@
 
 #include "platform/Dialogs.h"
 
-#include <QStringList>
 #include <deque>
+#include <QStringList>
 #include <vector>
 
 // Records every dialog a command shows and answers from preset queues. With

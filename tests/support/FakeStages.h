@@ -3,9 +3,9 @@
 #include "convert/PrinterStage.h"
 #include "convert/RasteriserStage.h"
 
+#include <functional>
 #include <QObject>
 #include <QStringList>
-#include <functional>
 
 // Holds a stage until a test opens it, to look at the window mid-run.
 class Gate : public QObject

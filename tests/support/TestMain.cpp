@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 // Every test program runs headless and keeps its settings, registry store and
 // caches in a folder of its own, so no test reads or writes the user's files.

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+class Dialogs;
+
+// The modal folder chooser with the given title. Returns the chosen folder
+// without a trailing "/" (the root stays "/"), or "" when the user cancels.
+QCoro::Task<QString> BrowseForFolder(Dialogs &dialogs, QString title);
