@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 #include <vector>
 
@@ -259,6 +260,58 @@ TEST_F(ScriptRasteriserStageTest, theStagingFolderIsTheApplicationsOrTheUsers)
     EXPECT_TRUE(QFileInfo(stage.stagingFolder()).isDir());
     EXPECT_EQ(stage.scriptPath(), dir.filePath(u"elsewhere/ps/eps2jpg.sh"_s));
     stage.endRun();
+}
+
+// A printer stage that takes the image the way the real one does: prints
+// when there is one, and removes it.
+class ImageTaker : public PrinterStage
+{
+public:
+    explicit ImageTaker(QString image) : m_image(std::move(image)) {}
+
+    QCoro::Task<> handshake(QString, ErrorTrap &) override { co_return; }
+    QCoro::Task<Outcome> print(QString outputPath, ErrorTrap &) override
+    {
+        if (!QFile::exists(m_image))
+            co_return Outcome::NoImage;
+        if (!QImage(m_image).isNull())
+            printed.append(outputPath);
+        QFile::remove(m_image);
+        co_return Outcome::Printed;
+    }
+
+    QStringList printed;
+
+private:
+    QString m_image;
+};
+
+TEST_F(ScriptRasteriserStageTest, aRunThroughTheRealScriptGoesOnPastABadEntry)
+{
+    QString built = qEnvironmentVariable("PRESSLING_STAGE_DIR");
+    if (built.isEmpty())
+        built = QStringLiteral(PRESSLING_BUILT_STAGE_DIR);
+    options.scriptPath = built + u"/ps/eps2jpg.sh"_s;
+    options.bound = ScriptRasteriserOptions::defaultBound();
+    ASSERT_TRUE(writeFile(dir.filePath(u"good.eps"_s),
+                          "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 50\n"
+                          "0 0 100 50 rectfill showpage\n"));
+    ASSERT_TRUE(writeFile(dir.filePath(u"bad.eps"_s), "this is no PostScript\n"));
+
+    ScriptRasteriserStage stage(shell, options, &window);
+    ImageTaker printer(staged(u"current.jpg"_s));
+    InputList list;
+    list.addMany(
+        {dir.filePath(u"good.eps"_s), dir.filePath(u"bad.eps"_s), dir.filePath(u"good.eps"_s)});
+    ConversionRun run({list, window, dialogs, stage, printer});
+    finish(run.PushButton2_Click());
+
+    EXPECT_EQ(printer.printed, (QStringList{u"/out/good.pdf"_s, u"/out/good.pdf"_s}));
+    EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s}) << "no entry failed";
+    EXPECT_EQ(QDir(dir.filePath(u"stage"_s))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList())
+        << "the staging folder is left empty, its lock released";
 }
 
 } // namespace
