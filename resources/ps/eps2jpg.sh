@@ -151,6 +151,7 @@ if ! size=$(paper_points "$paper"); then
     printf 'eps2jpg: unknown paper size "%s", using A4\n' "$paper" >&2
     size=$(paper_points a4)
 fi
+# shellcheck disable=SC2086 # two numbers, split on purpose
 set -- $size
 page_width=$1
 page_height=$2
@@ -191,6 +192,7 @@ END {
 # Without a box the whole page is drawn as it stands.
 transform=
 if [ -n "$bbox" ]; then
+    # shellcheck disable=SC2086 # four numbers, split on purpose
     set -- $bbox
     transform=$(awk -v W="$page_width" -v H="$page_height" -v x0="$1" -v y0="$2" -v x1="$3" -v y1="$4" 'BEGIN {
         w = x1 - x0; h = y1 - y0; s = 1
@@ -210,6 +212,8 @@ remaining=$((limit - ($(date +%s) - started)))
 # folder is written, under a memory and a time limit; --foreground keeps it in
 # Pressling's process group, so stopping the script stops Ghostscript too.
 (
+    # Not in POSIX, but in every sh Debian ships (dash, bash, busybox).
+    # shellcheck disable=SC3045
     ulimit -v "$memory" 2>/dev/null
     exec env TMPDIR="$work" TEMP="$work" HOME="$work" XDG_CACHE_HOME="$work" \
         XDG_CONFIG_HOME="$work" \
