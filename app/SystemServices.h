@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class SystemShell;
 class WidgetDialogs;
 
 // The real services of this system, owned for the program's lifetime.
@@ -17,5 +18,6 @@ public:
 
 private:
     std::unique_ptr<WidgetDialogs> m_dialogs;
+    std::unique_ptr<SystemShell> m_shell;
     Platform m_platform;
 };

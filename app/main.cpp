@@ -34,6 +34,7 @@ int main(int argc, char *argv[])
     SystemServices services;
     ConversionPipeline pipeline(services.platform());
     Form1 window(services.platform(), pipeline.stages());
+    pipeline.attachWindow(window);
     window.load();
     window.show();
     return app.exec();

@@ -5,8 +5,9 @@
 #include <memory>
 
 struct Platform;
+class CommandWindow;
 class PrinterStage;
-class RasteriserStage;
+class ScriptRasteriserStage;
 
 // Owns the real stages of a conversion, built over the system's services.
 // The window and the command line both run their conversions through it.
@@ -18,7 +19,11 @@ public:
 
     ConversionStages stages() const;
 
+    // The window whose pointer the stages set while they work; the window
+    // is built after the pipeline, since it runs the pipeline's stages.
+    void attachWindow(CommandWindow &window);
+
 private:
-    std::unique_ptr<RasteriserStage> m_rasteriser;
+    std::unique_ptr<ScriptRasteriserStage> m_rasteriser;
     std::unique_ptr<PrinterStage> m_printer;
 };

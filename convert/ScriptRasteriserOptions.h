@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+#include <QString>
+
+// Where the rasteriser stage finds its script and stages its files, and how
+// long it waits. The defaults suit the installed program; tests point it at
+// small scripts of their own with short limits.
+struct ScriptRasteriserOptions
+{
+    // The program's folder: the script is ps/eps2jpg.sh beneath it.
+    QString applicationFolder;
+    // Where the input is staged. Empty: the application's ps folder, or the
+    // per-user one when that cannot be written, chosen afresh for every run.
+    QString stagingFolder;
+    // Empty: the script beneath the application folder.
+    QString scriptPath;
+
+    // How often a wait looks at the staging folder when nothing wakes it.
+    std::chrono::milliseconds poll{100};
+    // How long the staged file may outlive the script before the script is
+    // taken to have failed (a file system may report the removal late).
+    std::chrono::milliseconds grace{1000};
+    // How long the script may run before it is stopped.
+    std::chrono::milliseconds bound{defaultBound()};
+
+    // The script's own time limit (EPS2JPG_TIMEOUT, 120 s when unset) plus a
+    // margin for starting up and writing the image, so the script normally
+    // gives up by itself first and explains why.
+    static std::chrono::milliseconds defaultBound();
+};

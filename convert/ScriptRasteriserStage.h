@@ -1,0 +1,70 @@
+#pragma once
+
+#include "convert/RasteriserStage.h"
+#include "convert/ScriptRasteriserOptions.h"
+
+#include <chrono>
+#include <memory>
+
+class ChildProcess;
+class CommandWindow;
+class QFileSystemWatcher;
+class QLockFile;
+class QTimer;
+class Shell;
+
+// The rasteriser stage over the script ps/eps2jpg.sh: stages the input as
+// current.eps in the staging folder, runs the script there and waits until it
+// has removed current.eps, leaving current.jpg (or nothing) behind.
+//
+// The staging names are the same for every copy of the program, so a run
+// holds a lock file in the staging folder from beginRun() to endRun().
+class ScriptRasteriserStage : public RasteriserStage
+{
+public:
+    ScriptRasteriserStage(Shell &shell, ScriptRasteriserOptions options,
+                          CommandWindow *window = nullptr);
+    ~ScriptRasteriserStage() override;
+
+    // The window whose screen-wide pointer shows the stage is busy; none
+    // when null.
+    void setWindow(CommandWindow *window) { m_window = window; }
+
+    QString beginRun() override;
+    void endRun() override;
+    QCoro::Task<bool> rasterise(QString inputPath, ErrorTrap &trap) override;
+
+    // The staging folder of the current run, with a trailing "/".
+    QString stagingFolder() const { return m_staging; }
+    QString scriptPath() const;
+
+private:
+    // How the script's run ended, as far as the stage can tell.
+    struct ScriptEnd
+    {
+        bool started = false;
+        bool stopped = false; // ran past the bound and was killed
+        int exitStatus = 0;
+        QString errorLine;    // the last line of its error output
+        QString startFailure; // why it was not started
+    };
+
+    void useStagingFolder();
+    void setBusyPointer();
+    QCoro::Task<ScriptEnd> runScript(QString folder);
+    QCoro::Task<bool> waitForFile(QString path, bool present, std::chrono::milliseconds limit);
+    static QString whyNotFinished(const ScriptEnd &end, std::chrono::milliseconds bound);
+
+    Shell &m_shell;
+    ScriptRasteriserOptions m_options;
+    CommandWindow *m_window = nullptr;
+    QString m_staging;
+    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<QFileSystemWatcher> m_watcher;
+    std::unique_ptr<QTimer> m_bound;
+    std::shared_ptr<ChildProcess> m_child;
+    bool m_stopped = false;
+    // Cleared when the stage goes away; a suspended wait that still wakes
+    // checks it before touching the stage.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

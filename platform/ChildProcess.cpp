@@ -1,0 +1,114 @@
+#include "platform/ChildProcess.h"
+
+#include <csignal>
+#include <QCoro/QCoroSignal>
+#include <QPointer>
+#include <QProcess>
+#include <sys/types.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Enough for the last few lines of a script's complaints.
+constexpr qsizetype ErrorTailBytes = 4096;
+} // namespace
+
+ChildProcess::ChildProcess(QObject *parent) : QObject(parent), m_process(new QProcess(this))
+{
+    connect(m_process, &QProcess::readyReadStandardError, this, &ChildProcess::collectErrorOutput);
+    connect(m_process, &QProcess::finished, this,
+            [this](int exitCode, QProcess::ExitStatus exitStatus) {
+                collectErrorOutput();
+                // A crashed child's "exit code" is the number of the signal.
+                finish(exitStatus == QProcess::CrashExit ? 128 + exitCode : exitCode);
+            });
+    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        m_startError = m_process->errorString();
+        finish(NotStartedStatus);
+    });
+}
+
+ChildProcess::~ChildProcess()
+{
+    // Nothing the QProcess does from here on may reach this object or wake a
+    // waiter: the waiters are abandoned before the child is killed.
+    m_process->disconnect(this);
+    disconnect(this, &ChildProcess::ended, nullptr, nullptr);
+    if (m_process->state() == QProcess::NotRunning)
+        return;
+    kill();
+    // The QProcess reaps the killed child when it reports its end; until then
+    // it lives on without a parent, so destroying this object never blocks.
+    m_process->setParent(nullptr);
+    connect(m_process, &QProcess::finished, m_process, &QObject::deleteLater);
+    connect(m_process, &QProcess::errorOccurred, m_process, &QObject::deleteLater);
+}
+
+bool ChildProcess::start(const QString &program, const QStringList &arguments,
+                         const QString &folder)
+{
+    m_process->setProgram(program);
+    m_process->setArguments(arguments);
+    if (!folder.isEmpty())
+        m_process->setWorkingDirectory(folder);
+    m_process->setStandardInputFile(QProcess::nullDevice());
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    m_process->setChildProcessModifier([] { ::setpgid(0, 0); });
+    m_process->start();
+    if (m_process->state() == QProcess::NotRunning) {
+        if (!m_ended) {
+            m_startError = m_process->errorString();
+            finish(NotStartedStatus);
+        }
+        return false;
+    }
+    m_pid = m_process->processId();
+    return true;
+}
+
+QString ChildProcess::lastErrorLine() const
+{
+    const QList<QByteArray> lines = m_errorTail.split('\n');
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        const QString text = QString::fromLocal8Bit(*line).trimmed();
+        if (!text.isEmpty())
+            return text;
+    }
+    return m_startError;
+}
+
+QCoro::Task<int> ChildProcess::waitForExit()
+{
+    if (!m_ended)
+        co_await qCoro(this, &ChildProcess::ended);
+    co_return m_status;
+}
+
+void ChildProcess::kill()
+{
+    if (m_ended || m_pid <= 0)
+        return;
+    // The group first, then the child itself in case it had not yet made
+    // its own group when the signal went out.
+    ::kill(-static_cast<pid_t>(m_pid), SIGKILL);
+    ::kill(static_cast<pid_t>(m_pid), SIGKILL);
+}
+
+void ChildProcess::collectErrorOutput()
+{
+    m_errorTail += m_process->readAllStandardError();
+    if (m_errorTail.size() > ErrorTailBytes)
+        m_errorTail = m_errorTail.right(ErrorTailBytes);
+}
+
+void ChildProcess::finish(int status)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_status = status;
+    Q_EMIT ended(status);
+}
