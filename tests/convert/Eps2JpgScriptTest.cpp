@@ -82,9 +82,7 @@ protected:
     {
         ASSERT_TRUE(root.isValid() && outside.isValid());
         ASSERT_TRUE(QDir(root.path()).mkdir(u"stage"_s));
-        QString built = qEnvironmentVariable("PRESSLING_STAGE_DIR");
-        if (built.isEmpty())
-            built = QStringLiteral(PRESSLING_BUILT_STAGE_DIR);
+        const QString built = builtStageDir();
         script = built + u"/ps/eps2jpg.sh"_s;
         ASSERT_TRUE(QFileInfo(script).isExecutable()) << "not built: " << script.toStdString();
         ASSERT_TRUE(writeFile(outside.filePath(u"victim"_s), "keep me"));

@@ -288,9 +288,7 @@ private:
 
 TEST_F(ScriptRasteriserStageTest, aRunThroughTheRealScriptGoesOnPastABadEntry)
 {
-    QString built = qEnvironmentVariable("PRESSLING_STAGE_DIR");
-    if (built.isEmpty())
-        built = QStringLiteral(PRESSLING_BUILT_STAGE_DIR);
+    const QString built = builtStageDir();
     options.scriptPath = built + u"/ps/eps2jpg.sh"_s;
     options.bound = ScriptRasteriserOptions::defaultBound();
     ASSERT_TRUE(writeFile(dir.filePath(u"good.eps"_s),

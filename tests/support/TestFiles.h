@@ -26,3 +26,9 @@ inline QByteArray readFile(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// The folder where the build put the programs and the files beside them.
+inline QString builtStageDir()
+{
+    return QStringLiteral(PRESSLING_BUILT_STAGE_DIR);
+}
