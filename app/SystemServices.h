@@ -5,6 +5,9 @@
 #include <memory>
 
 class WidgetDialogs;
+class IniSettingsStore;
+class SystemClock;
+class SystemRandom;
 
 // The real services of this system, owned for the program's lifetime.
 class SystemServices
@@ -17,5 +20,8 @@ public:
 
 private:
     std::unique_ptr<WidgetDialogs> m_dialogs;
+    std::unique_ptr<IniSettingsStore> m_settings;
+    std::unique_ptr<SystemClock> m_clock;
+    std::unique_ptr<SystemRandom> m_random;
     Platform m_platform;
 };
