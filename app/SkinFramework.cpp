@@ -51,6 +51,18 @@ private:
     QString m_problem;
 };
 
+// Under a style sheet Qt drops the fonts that controls only inherit (the
+// frame's caption, the list's header fall back to the desktop font). Giving
+// every control its present font as its own keeps the window's type: the
+// skin changes colours and shapes only.
+void keepFonts(QWidget &window)
+{
+    window.setFont(window.font());
+    const QList<QWidget *> controls = window.findChildren<QWidget *>();
+    for (QWidget *control : controls)
+        control->setFont(control->font());
+}
+
 } // namespace
 
 SkinFramework::SkinFramework(QObject *parent) : QObject(parent) {}
@@ -93,8 +105,10 @@ void SkinFramework::applyTo(QWidget &window)
         if (!problem.isEmpty())
             throw RuntimeError(u"The skin is not a style sheet Qt can use ("_s + problem + u")"_s);
     }
-    if (m_applyOptions & ApplyToWindow)
+    if (m_applyOptions & ApplyToWindow) {
+        keepFonts(window);
         window.setStyleSheet(m_styleSheet);
+    }
     // The skin stays on the application until the program ends, as it does
     // on the window.
     if (m_applyToNewWindows)

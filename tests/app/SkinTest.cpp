@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -100,6 +101,20 @@ TEST_F(SkinTest, theShippedSkinDressesTheWindow)
     EXPECT_TRUE(skin.applyToNewWindows());
     EXPECT_TRUE(skin.rejectFaultySkin());
     EXPECT_EQ(SkinFramework::parseProblem(shippedSkin()), u""_s);
+}
+
+TEST_F(SkinTest, theSkinKeepsTheFontsOfTheWindowAndItsControls)
+{
+    AppHarness plain;
+    plain.start();
+    app.folder.addShipped(u"x/o.cjs"_s);
+    app.start();
+    const auto header = [](AppHarness &harness) {
+        return harness.control<QTreeView>("ListView1")->header();
+    };
+    EXPECT_EQ(header(app)->font(), header(plain)->font());
+    for (const char *name : {"Frame1", "Text1", "ListView1", "PushButton1", "PushButton4"})
+        EXPECT_EQ(app.control<QWidget>(name)->font(), plain.control<QWidget>(name)->font()) << name;
 }
 
 TEST_F(SkinTest, theOptionMaskKeepsItsBitsAndGainsBitZero)
