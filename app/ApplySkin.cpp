@@ -60,22 +60,24 @@ QString SkinFilePath(const QString &applicationFolder)
 
 void ApplySkin(QWidget &window, SkinFramework &skin, const QString &applicationFolder)
 {
-    if (!FileExists(SkinFilePath(applicationFolder))) // 1, 2
+    if (!FileExists(SkinFilePath(applicationFolder)))
         return;
 
     std::vector<PlainLook> plain;
     const QString plainStyleSheet = window.styleSheet();
     try {
-        paintButtonFace(window, plain);                                     // 3
-        const QList<QWidget *> controls = window.findChildren<QWidget *>(); // 4
+        // The face colour goes on first, so wherever the skin leaves a
+        // background alone it shows the desktop's face colour, not white.
+        paintButtonFace(window, plain);
+        const QList<QWidget *> controls = window.findChildren<QWidget *>();
         for (QWidget *control : controls)
             if (takesButtonFace(control))
                 paintButtonFace(*control, plain);
-        skin.loadSkin(SkinFilePath(applicationFolder), u""_s);                    // 5
-        skin.setApplyOptions(skin.applyOptions() | SkinFramework::ApplyToWindow); // 6
-        skin.setApplyToNewWindows(true);                                          // 7
-        skin.setRejectFaultySkin(true);                                           // 8
-        skin.applyTo(window);                                                     // 9
+        skin.loadSkin(SkinFilePath(applicationFolder), u""_s);
+        skin.setApplyOptions(skin.applyOptions() | SkinFramework::ApplyToWindow);
+        skin.setApplyToNewWindows(true);
+        skin.setRejectFaultySkin(true);
+        skin.applyTo(window);
     } catch (const RuntimeError &error) {
         // Half a skin looks broken; the plain look is whole.
         restore(plain);

@@ -84,6 +84,7 @@ void SkinFramework::loadSkin(const QString &path, const QString &scheme)
     if (decoder.hasError())
         throw RuntimeError(u"The skin "_s + path + u" is not UTF-8 text"_s);
     m_styleSheet = std::move(text);
+    m_skinFile = path;
     m_loaded = true;
 }
 
@@ -103,7 +104,8 @@ void SkinFramework::applyTo(QWidget &window)
     if (m_rejectFaultySkin) {
         const QString problem = parseProblem(m_styleSheet);
         if (!problem.isEmpty())
-            throw RuntimeError(u"The skin is not a style sheet Qt can use ("_s + problem + u")"_s);
+            throw RuntimeError(u"The skin "_s + m_skinFile +
+                               u" is not a style sheet Qt can parse"_s);
     }
     if (m_applyOptions & ApplyToWindow) {
         keepFonts(window);

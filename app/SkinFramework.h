@@ -47,6 +47,7 @@ public:
 
 private:
     QString m_styleSheet;
+    QString m_skinFile;
     bool m_loaded = false;
     qint32 m_applyOptions = 0;
     bool m_applyToNewWindows = false;
