@@ -189,7 +189,12 @@ void Form1::setProgress(double value)
 
 void Form1::setMousePointer(int state)
 {
+    // Every pointer move over a surface writes the state; the cursors need
+    // changing only when it really changes.
+    const bool unchanged = state == m_mousePointer;
     m_mousePointer = state;
+    if (unchanged)
+        return;
     switch (state) {
     case BusyPointer:
         showPointer(QCursor(Qt::WaitCursor));
