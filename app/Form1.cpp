@@ -1,14 +1,24 @@
 #include "app/Form1.h"
 
+#include "app/ApplySkin.h"
+#include "app/CenterOnScreen.h"
+#include "app/CursorFile.h"
+#include "app/OutputFolder.h"
+#include "app/PointerFeedback.h"
+#include "app/SampleFiles.h"
+#include "app/SkinFramework.h"
+#include "app/StartupRoutines.h"
 #include "convert/ConversionRun.h"
 #include "inputs/InputList.h"
 #include "inputs/InputListView.h"
 #include "platform/Dialogs.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -67,7 +77,12 @@ Form1::Form1(const Platform &platform, ConversionStages stages, QWidget *parent)
     m_run = new ConversionRun(
         {*m_list, *this, *m_platform.dialogs, *m_stages.rasteriser, *m_stages.printer}, this);
     buildLayout();
+    m_skinFramework1 = new SkinFramework(this);
+    m_outputFolder = new OutputFolder(*m_text1, *m_platform.dialogs, m_platform.settings, this);
+    m_sampleFiles = new SampleFiles(*m_list, *m_platform.dialogs, m_platform.shell,
+                                    m_platform.applicationFolder, this);
     connectCommands();
+    watchPointer();
 }
 
 Form1::~Form1() = default;
@@ -125,12 +140,40 @@ void Form1::buildLayout()
 void Form1::connectCommands()
 {
     connect(m_pushButton2, &QPushButton::clicked, this, [this] { m_run->PushButton2_Click(); });
+    connect(m_pushButton4, &QPushButton::clicked, this,
+            [this] { m_outputFolder->PushButton4_Click(); });
+    connect(m_pushButton7, &QPushButton::clicked, this,
+            [this] { m_sampleFiles->PushButton7_Click(); });
+}
+
+void Form1::watchPointer()
+{
+    using Reach = PointerFeedback::Reach;
+    m_pointerFeedback = new PointerFeedback(*this, this);
+    for (QPushButton *button :
+         {m_pushButton1, m_pushButton2, m_pushButton3, m_pushButton4, m_pushButton6, m_pushButton7})
+        m_pointerFeedback->watch(button, CustomPointer, Reach::WholeControl);
+    m_pointerFeedback->watch(this, DefaultPointer, Reach::OwnSurface);
+    m_pointerFeedback->watch(m_frame1, DefaultPointer, Reach::OwnSurface);
+    m_pointerFeedback->watch(m_listView, DefaultPointer, Reach::WholeControl);
+    m_pointerFeedback->watch(m_text1, DefaultPointer, Reach::WholeControl);
 }
 
 void Form1::load()
 {
+    ApplySkin(*this, *m_skinFramework1, m_platform.applicationFolder);
+    CenterOnScreen(*this);
+    const QString pointerFile = m_platform.applicationFolder + u"/HAND-M.CUR"_s;
+    if (PathExists(pointerFile))
+        m_mouseIcon = LoadCursorFile(pointerFile);
+    // A window built without these seams (the command line, some tests) never
+    // opens the home page.
+    if (m_platform.clock && m_platform.random && m_platform.shell)
+        MaybeOpenHomePage(*m_platform.clock, *m_platform.random, *m_platform.shell);
     setWindowTitle(u"Pressling"_s);
+    setWindowIcon(QIcon(u":/pressling/pressling.png"_s));
     m_listView->header()->resizeSection(0, ListColumnWidth);
+    m_outputFolder->load();
 }
 
 QString Form1::outputFolderText() const
@@ -146,18 +189,49 @@ void Form1::setProgress(double value)
 
 void Form1::setMousePointer(int state)
 {
+    // Every pointer move over a surface writes the state; the cursors need
+    // changing only when it really changes.
+    const bool unchanged = state == m_mousePointer;
     m_mousePointer = state;
+    if (unchanged)
+        return;
     switch (state) {
     case BusyPointer:
-        setCursor(Qt::WaitCursor);
+        showPointer(QCursor(Qt::WaitCursor));
         break;
     case CustomPointer:
-        setCursor(m_mouseIcon.value_or(QCursor(Qt::ArrowCursor)));
+        showPointer(m_mouseIcon.value_or(QCursor(Qt::ArrowCursor)));
         break;
     default:
+        restoreOwnCursors();
         unsetCursor();
         break;
     }
+}
+
+void Form1::showPointer(const QCursor &cursor)
+{
+    const QList<QWidget *> controls = findChildren<QWidget *>();
+    for (QWidget *control : controls) {
+        if (!control->testAttribute(Qt::WA_SetCursor))
+            continue;
+        const bool known = std::any_of(m_ownCursors.begin(), m_ownCursors.end(),
+                                       [control](const auto &own) { return own.first == control; });
+        if (!known)
+            m_ownCursors.emplace_back(control, control->cursor());
+    }
+    for (const auto &[control, own] : m_ownCursors)
+        if (control)
+            control->setCursor(cursor);
+    setCursor(cursor);
+}
+
+void Form1::restoreOwnCursors()
+{
+    for (const auto &[control, own] : m_ownCursors)
+        if (control)
+            control->setCursor(own);
+    m_ownCursors.clear();
 }
 
 void Form1::setScreenPointer(int state)

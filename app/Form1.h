@@ -6,7 +6,10 @@
 
 #include <optional>
 #include <QCursor>
+#include <QPointer>
 #include <QWidget>
+#include <utility>
+#include <vector>
 
 class ConversionRun;
 class InputList;
@@ -15,6 +18,10 @@ class QGroupBox;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class OutputFolder;
+class PointerFeedback;
+class SampleFiles;
+class SkinFramework;
 
 // The one window of the program: the input list, the six command buttons,
 // the output folder and the progress bar, laid out at fixed positions.
@@ -31,6 +38,12 @@ public:
 
     InputList &inputList() const { return *m_list; }
     ConversionRun &conversionRun() const { return *m_run; }
+    SkinFramework &skinFramework1() const { return *m_skinFramework1; }
+    OutputFolder &outputFolder() const { return *m_outputFolder; }
+    SampleFiles &sampleFiles() const { return *m_sampleFiles; }
+
+    // The hand pointer loaded at start-up; empty when there was none to load.
+    const std::optional<QCursor> &mouseIcon() const { return m_mouseIcon; }
 
     QString outputFolderText() const override;
     void setProgress(double value) override;
@@ -45,6 +58,11 @@ protected:
 private:
     void buildLayout();
     void connectCommands();
+    void watchPointer();
+    // Shows `cursor` over the window and over every control, also those with
+    // a cursor of their own (the text box), until restoreOwnCursors().
+    void showPointer(const QCursor &cursor);
+    void restoreOwnCursors();
 
     Platform m_platform;
     ConversionStages m_stages;
@@ -67,4 +85,11 @@ private:
     bool m_screenPointerSet = false;
     // The hand pointer loaded from HAND-M.CUR at start-up, if any.
     std::optional<QCursor> m_mouseIcon;
+
+    SkinFramework *m_skinFramework1 = nullptr;
+    PointerFeedback *m_pointerFeedback = nullptr;
+    OutputFolder *m_outputFolder = nullptr;
+    SampleFiles *m_sampleFiles = nullptr;
+    // Controls whose own cursor gives way to the window's pointer state.
+    std::vector<std::pair<QPointer<QWidget>, QCursor>> m_ownCursors;
 };

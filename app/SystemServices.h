@@ -6,6 +6,9 @@
 
 class SystemShell;
 class WidgetDialogs;
+class IniSettingsStore;
+class SystemClock;
+class SystemRandom;
 
 // The real services of this system, owned for the program's lifetime.
 class SystemServices
@@ -19,5 +22,8 @@ public:
 private:
     std::unique_ptr<WidgetDialogs> m_dialogs;
     std::unique_ptr<SystemShell> m_shell;
+    std::unique_ptr<IniSettingsStore> m_settings;
+    std::unique_ptr<SystemClock> m_clock;
+    std::unique_ptr<SystemRandom> m_random;
     Platform m_platform;
 };

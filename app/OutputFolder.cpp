@@ -1,0 +1,65 @@
+#include "app/OutputFolder.h"
+
+#include "app/ErrorTrap.h"
+#include "app/StartupRoutines.h"
+#include "inputs/BrowseForFolder.h"
+#include "platform/SettingsStore.h"
+
+#include <memory>
+#include <QLineEdit>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString AppName = u"Quillmark"_s;
+const QString Section = u"Pressling"_s;
+const QString Key = u"Output Folder"_s;
+
+QCoro::Task<> browseInto(Dialogs *dialogs, std::shared_ptr<QString> path)
+{
+    *path = co_await BrowseForFolder(*dialogs, u"Please select folder:"_s);
+}
+
+} // namespace
+
+OutputFolder::OutputFolder(QLineEdit &box, Dialogs &dialogs, SettingsStore *settings,
+                           QObject *parent)
+    : QObject(parent), m_box(&box), m_dialogs(dialogs), m_settings(settings)
+{
+    // textChanged fires for typing and for the program's own changes alike,
+    // and only when the text really changes.
+    connect(m_box, &QLineEdit::textChanged, this, &OutputFolder::Text1_Change);
+}
+
+void OutputFolder::load()
+{
+    const QString folder =
+        m_settings ? m_settings->ReadSetting(AppName, Section, Key, DefaultOutputFolder())
+                   : DefaultOutputFolder();
+    m_box->setText(folder);
+}
+
+void OutputFolder::Text1_Change()
+{
+    // A store that cannot be written is not worth a box on every keystroke:
+    // the folder in the box still serves this run.
+    if (m_settings)
+        m_settings->WriteSetting(AppName, Section, Key, m_box->text());
+}
+
+QCoro::Task<> OutputFolder::PushButton4_Click()
+{
+    const QPointer<QLineEdit> box = m_box;
+    ErrorTrap trap(m_dialogs, u"PushButton4_Click"_s);
+    const auto path = std::make_shared<QString>();
+    co_await trap.await(100, browseInto(&m_dialogs, path));
+    if (!box)
+        co_return;
+    if (path->isEmpty()) // 102: cancelled
+        co_return;
+    if (!path->endsWith(u'/')) // 104
+        co_await trap.step(106, [&] { box->setText(*path + u'/'); });
+    else
+        co_await trap.step(108, [&] { box->setText(*path); });
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+class Dialogs;
+class QLineEdit;
+class SettingsStore;
+
+// The output folder lives in the text box Text1; the settings store keeps a
+// copy of every change, so the next start shows what was last there.
+class OutputFolder : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Without a settings store (the command line, some tests) the box works
+    // the same and nothing is remembered.
+    OutputFolder(QLineEdit &box, Dialogs &dialogs, SettingsStore *settings,
+                 QObject *parent = nullptr);
+
+    // Fills the box at start-up: the stored folder, or the default folder when
+    // nothing is stored. The change handler writes it back when it differs.
+    void load();
+
+    // The "..." button: choose a folder and put it, with a trailing "/", into
+    // the box.
+    QCoro::Task<> PushButton4_Click();
+
+private:
+    void Text1_Change();
+
+    QPointer<QLineEdit> m_box;
+    Dialogs &m_dialogs;
+    SettingsStore *m_settings;
+};

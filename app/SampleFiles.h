@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+
+class Dialogs;
+class InputList;
+class Shell;
+
+// "Load Sample/Example Files": lists every file of the Samples folder beside
+// the program, then offers to show that folder in the file manager.
+class SampleFiles : public QObject
+{
+    Q_OBJECT
+
+public:
+    SampleFiles(InputList &list, Dialogs &dialogs, Shell *shell, QString applicationFolder,
+                QObject *parent = nullptr);
+    ~SampleFiles() override;
+
+    QCoro::Task<> PushButton7_Click();
+
+private:
+    InputList &m_list;
+    Dialogs &m_dialogs;
+    Shell *m_shell;
+    QString m_applicationFolder;
+    // Cleared when the command's owner goes away; a command waiting for the
+    // question ends without touching anything.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

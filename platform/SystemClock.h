@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/Clock.h"
+
+// The machine's local time of day.
+class SystemClock : public Clock
+{
+public:
+    double secondsSinceMidnight() const override;
+};

@@ -1,0 +1,109 @@
+/*
+ * Pressling's skin: a Qt style sheet for the main window. Calm slate and
+ * teal, one warm accent on the progress bar, rounded corners, and the
+ * window's own fonts left as they are.
+ */
+
+QWidget#Form1 {
+    background-color: #eef2f3;
+}
+
+QPushButton {
+    color: #1d2b36;
+    background-color: #ffffff;
+    border: 1px solid #b4c4c8;
+    border-radius: 5px;
+    padding: 0px 8px;
+}
+
+QPushButton:hover {
+    background-color: #e4f0f0;
+    border-color: #2a7375;
+}
+
+QPushButton:pressed {
+    background-color: #cde4e4;
+}
+
+QPushButton:focus {
+    border-color: #2a7375;
+}
+
+QPushButton#PushButton2 {
+    color: #ffffff;
+    background-color: #2a7375;
+    border-color: #21605f;
+}
+
+QPushButton#PushButton2:hover {
+    background-color: #32878a;
+}
+
+QPushButton#PushButton2:pressed {
+    background-color: #21605f;
+}
+
+QGroupBox#Frame1 {
+    color: #2a7375;
+    background-color: #f7f9fa;
+    border: 1px solid #c9d5d8;
+    border-radius: 6px;
+    margin-top: 7px;
+}
+
+QGroupBox#Frame1::title {
+    subcontrol-origin: margin;
+    subcontrol-position: top left;
+    left: 10px;
+    padding: 0px 4px;
+    background-color: #eef2f3;
+}
+
+QLineEdit {
+    color: #1d2b36;
+    background-color: #ffffff;
+    border: 1px solid #b4c4c8;
+    border-radius: 4px;
+    padding: 0px 4px;
+    selection-background-color: #2a7375;
+    selection-color: #ffffff;
+}
+
+QLineEdit:focus {
+    border-color: #2a7375;
+}
+
+QTreeView#ListView1 {
+    color: #1d2b36;
+    background-color: #ffffff;
+    border: 1px solid #b4c4c8;
+    border-radius: 4px;
+    selection-background-color: #2a7375;
+    selection-color: #ffffff;
+}
+
+QTreeView#ListView1 QHeaderView::section {
+    color: #2a4a55;
+    background-color: #e2eaec;
+    border: none;
+    border-bottom: 1px solid #c9d5d8;
+    border-right: 1px solid #c9d5d8;
+    padding: 1px 6px;
+}
+
+QProgressBar#ProgressBar1 {
+    background-color: #ffffff;
+    border: 1px solid #b4c4c8;
+    border-radius: 5px;
+}
+
+QProgressBar#ProgressBar1::chunk {
+    background-color: #f08c28;
+    border-radius: 4px;
+}
+
+QToolTip {
+    color: #1d2b36;
+    background-color: #fdfbf2;
+    border: 1px solid #c9c2a4;
+}

@@ -1,0 +1,148 @@
+#include "app/SampleFiles.h"
+#include "inputs/InputList.h"
+#include "support/AppHarness.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Question =
+    u"Would you like this software to open the folder where these sample files are stored "
+    "(so that you can view them before working with them)?"_s;
+
+QStringList entries(const InputList &list)
+{
+    QStringList paths;
+    for (int i = 1; i <= list.count(); ++i)
+        paths.append(list.entry(i));
+    return paths;
+}
+
+class SampleFilesTest : public ::testing::Test
+{
+protected:
+    SampleFilesTest()
+    {
+        app.folder.write(u"Samples/b.eps"_s, "%!PS");
+        app.folder.write(u"Samples/a.eps"_s, "%!PS");
+        app.folder.write(u"Samples/readme.txt"_s, "text");
+        app.folder.write(u"Samples/.hidden.eps"_s, "%!PS");
+        app.folder.write(u"Samples/~draft.eps"_s, "%!PS");
+        app.folder.write(u"Samples/sub/inner.eps"_s, "%!PS");
+    }
+
+    QString sample(const QString &name) const { return app.folder.path() + u"/Samples/"_s + name; }
+
+    void press()
+    {
+        const size_t before = app.dialogs.shown.size();
+        QTest::mouseClick(app.control<QPushButton>("PushButton7"), Qt::LeftButton);
+        QTRY_COMPARE(app.dialogs.shown.size(), before + 1);
+    }
+
+    AppHarness app;
+};
+
+TEST_F(SampleFilesTest, everyFileIsListedHiddenAndTextFilesTooButNoFolders)
+{
+    app.start();
+    app.dialogs.messageAnswers.push_back(Dialogs::No);
+    press();
+    const QStringList listed = entries(app.window->inputList());
+    EXPECT_EQ(listed.size(), 5);
+    for (const QString &name :
+         {u"a.eps"_s, u"b.eps"_s, u"readme.txt"_s, u".hidden.eps"_s, u"~draft.eps"_s})
+        EXPECT_TRUE(listed.contains(sample(name))) << name.toStdString();
+}
+
+TEST_F(SampleFilesTest, theQuestionIsAskedWordForWordWithYesAndNo)
+{
+    app.start();
+    app.dialogs.messageAnswers.push_back(Dialogs::No);
+    press();
+    ASSERT_EQ(app.dialogs.shown.size(), size_t(1));
+    EXPECT_EQ(app.dialogs.shown[0].text, Question);
+    EXPECT_EQ(app.dialogs.shown[0].style, Dialogs::YesNo);
+    EXPECT_EQ(app.dialogs.shown[0].title, u"Pressling"_s);
+}
+
+TEST_F(SampleFilesTest, pressingTwiceListsEverySampleTwiceAfterWhatWasThere)
+{
+    app.start();
+    app.window->inputList().add(u"/mine.eps"_s);
+    app.dialogs.messageAnswers = {Dialogs::No, Dialogs::No};
+    press();
+    const QStringList once = entries(app.window->inputList()).mid(1);
+    press();
+    const QStringList listed = entries(app.window->inputList());
+    EXPECT_EQ(listed.first(), u"/mine.eps"_s);
+    EXPECT_EQ(listed.mid(1), once + once);
+}
+
+TEST_F(SampleFilesTest, noOpensNothingAndYesOpensTheSamplesFolder)
+{
+    app.start();
+    app.dialogs.messageAnswers.push_back(Dialogs::No);
+    press();
+    EXPECT_TRUE(app.shell.opened.isEmpty());
+    app.dialogs.messageAnswers.push_back(Dialogs::Yes);
+    press();
+    EXPECT_EQ(app.shell.opened, QStringList{app.folder.path() + u"/Samples/"_s});
+    EXPECT_EQ(app.window->inputList().count(), 10);
+}
+
+TEST(SampleFiles, withoutASamplesFolderTheQuestionIsStillAskedAndYesStillOpens)
+{
+    AppHarness app;
+    app.start();
+    finish(app.window->sampleFiles().PushButton7_Click());
+    EXPECT_EQ(app.window->inputList().count(), 0);
+    ASSERT_EQ(app.dialogs.shown.size(), size_t(1));
+    EXPECT_EQ(app.dialogs.shown[0].text, Question);
+    EXPECT_EQ(app.shell.opened, QStringList{app.folder.path() + u"/Samples/"_s});
+}
+
+TEST(SampleFiles, withoutAFileManagerYesReportsStep108)
+{
+    AppHarness app;
+    InputList list;
+    SampleFiles command(list, app.dialogs, nullptr, app.folder.path());
+    finish(command.PushButton7_Click());
+    ASSERT_EQ(app.dialogs.shown.size(), size_t(2));
+    EXPECT_EQ(app.dialogs.shown[1].title, u"Application Error"_s);
+    EXPECT_TRUE(app.dialogs.shown[1].text.contains(u"PushButton7_Click at line 108"_s));
+}
+
+TEST(SampleFiles, theShippedSamplesAreEncapsulatedPostScriptWithABoundingBox)
+{
+    AppHarness app;
+    app.folder.addShipped(u"Samples"_s);
+    app.start();
+    app.dialogs.messageAnswers.push_back(Dialogs::No);
+    finish(app.window->sampleFiles().PushButton7_Click());
+    const QStringList listed = entries(app.window->inputList());
+    EXPECT_GE(listed.size(), 5);
+    EXPECT_LE(listed.size(), 8);
+    const QRegularExpression box(u"^%%BoundingBox: (-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+)\\s*$"_s,
+                                 QRegularExpression::MultilineOption);
+    for (const QString &path : listed) {
+        EXPECT_TRUE(path.endsWith(u".eps"_s)) << path.toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString text = QString::fromLatin1(file.readAll());
+        EXPECT_TRUE(text.startsWith(u"%!PS-Adobe-3.0 EPSF-3.0\n"_s)) << path.toStdString();
+        const auto match = box.match(text);
+        ASSERT_TRUE(match.hasMatch()) << path.toStdString();
+        EXPECT_LT(match.captured(1).toInt(), match.captured(3).toInt());
+        EXPECT_LT(match.captured(2).toInt(), match.captured(4).toInt());
+        EXPECT_TRUE(text.trimmed().endsWith(u"%%EOF"_s)) << path.toStdString();
+    }
+}
+
+} // namespace

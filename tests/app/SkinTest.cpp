@@ -1,0 +1,202 @@
+#include "app/ApplySkin.h"
+#include "app/SkinFramework.h"
+#include "platform/RuntimeError.h"
+#include "support/AppHarness.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeView>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QColor buttonFace()
+{
+    return QGuiApplication::palette().color(QPalette::Button);
+}
+
+QColor background(QWidget *widget, QPalette::ColorRole role = QPalette::Window)
+{
+    return widget->palette().color(role);
+}
+
+class SkinTest : public ::testing::Test
+{
+protected:
+    ~SkinTest() override
+    {
+        app.window.reset();
+        qApp->setStyleSheet(QString());
+    }
+
+    QString shippedSkin() const
+    {
+        QFile file(TestAppFolder::shippedFolder() + u"/x/o.cjs"_s);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(file.readAll());
+    }
+
+    // The window keeps the white look it was built with.
+    void expectPlain()
+    {
+        EXPECT_EQ(background(app.window.get()), QColor(Qt::white));
+        EXPECT_EQ(background(app.control<QGroupBox>("Frame1")), QColor(Qt::white));
+        EXPECT_TRUE(app.window->styleSheet().isEmpty());
+        EXPECT_TRUE(qApp->styleSheet().isEmpty());
+    }
+
+    AppHarness app;
+};
+
+TEST_F(SkinTest, theButtonFaceDiffersFromWhiteHere)
+{
+    // Without this the colour checks below could not tell the looks apart.
+    EXPECT_NE(buttonFace(), QColor(Qt::white));
+}
+
+TEST_F(SkinTest, withoutASkinFileNothingIsDoneAndTheSkinIsNeverTouched)
+{
+    app.build().skinFramework1().setApplyOptions(6);
+    app.start();
+    expectPlain();
+    EXPECT_FALSE(app.window->skinFramework1().isLoaded());
+    EXPECT_EQ(app.window->skinFramework1().applyOptions(), 6);
+    EXPECT_FALSE(app.window->skinFramework1().applyToNewWindows());
+    EXPECT_FALSE(app.window->skinFramework1().rejectFaultySkin());
+}
+
+TEST_F(SkinTest, aHiddenSkinFileOrAFolderInItsPlaceCountsAsAbsent)
+{
+    app.folder.write(u"x/.o.cjs"_s, shippedSkin().toUtf8());
+    app.start();
+    expectPlain();
+    EXPECT_FALSE(app.window->skinFramework1().isLoaded());
+
+    AppHarness folder;
+    folder.folder.makeFolder(u"x/o.cjs"_s);
+    folder.start();
+    EXPECT_FALSE(folder.window->skinFramework1().isLoaded());
+    EXPECT_EQ(background(folder.window.get()), QColor(Qt::white));
+}
+
+TEST_F(SkinTest, theShippedSkinDressesTheWindow)
+{
+    app.folder.addShipped(u"x/o.cjs"_s);
+    app.start();
+    const SkinFramework &skin = app.window->skinFramework1();
+    EXPECT_TRUE(skin.isLoaded());
+    EXPECT_EQ(app.window->styleSheet(), shippedSkin());
+    EXPECT_EQ(qApp->styleSheet(), shippedSkin());
+    EXPECT_TRUE(skin.applyToNewWindows());
+    EXPECT_TRUE(skin.rejectFaultySkin());
+    EXPECT_EQ(SkinFramework::parseProblem(shippedSkin()), u""_s);
+}
+
+TEST_F(SkinTest, theSkinKeepsTheFontsOfTheWindowAndItsControls)
+{
+    AppHarness plain;
+    plain.start();
+    app.folder.addShipped(u"x/o.cjs"_s);
+    app.start();
+    const auto header = [](AppHarness &harness) {
+        return harness.control<QTreeView>("ListView1")->header();
+    };
+    EXPECT_EQ(header(app)->font(), header(plain)->font());
+    for (const char *name : {"Frame1", "Text1", "ListView1", "PushButton1", "PushButton4"})
+        EXPECT_EQ(app.control<QWidget>(name)->font(), plain.control<QWidget>(name)->font()) << name;
+}
+
+TEST_F(SkinTest, theOptionMaskKeepsItsBitsAndGainsBitZero)
+{
+    const struct
+    {
+        qint32 before;
+        qint32 after;
+    } table[] = {{0, 1}, {1, 1}, {6, 7}, {-2, -1}, {0x7ffffffe, 0x7fffffff}};
+    for (const auto &row : table) {
+        AppHarness harness;
+        harness.folder.addShipped(u"x/o.cjs"_s);
+        harness.build().skinFramework1().setApplyOptions(row.before);
+        harness.start();
+        EXPECT_EQ(harness.window->skinFramework1().applyOptions(), row.after) << row.before;
+    }
+}
+
+TEST_F(SkinTest, framesLabelsCheckBoxesAndOptionButtonsTakeTheButtonFaceOthersKeepTheirs)
+{
+    // A skin that styles none of these controls, so what shows is the
+    // recolouring alone.
+    app.folder.write(u"x/o.cjs"_s, "QToolTip { color: black; }");
+    Form1 &window = app.build();
+    auto *label = new QLabel(u"label"_s, &window);
+    auto *check = new QCheckBox(u"check"_s, &window);
+    auto *option = new QRadioButton(u"option"_s, &window);
+    auto *list = app.control<QTreeView>("ListView1");
+    auto *text = app.control<QLineEdit>("Text1");
+    const QColor listBase = background(list, QPalette::Base);
+    const QColor textBase = background(text, QPalette::Base);
+    app.start();
+
+    for (QWidget *recoloured :
+         {static_cast<QWidget *>(&window), static_cast<QWidget *>(app.control<QGroupBox>("Frame1")),
+          static_cast<QWidget *>(label), static_cast<QWidget *>(check),
+          static_cast<QWidget *>(option)})
+        EXPECT_EQ(background(recoloured), buttonFace()) << recoloured->objectName().toStdString();
+    for (const char *name :
+         {"PushButton1", "PushButton2", "PushButton3", "PushButton4", "PushButton6", "PushButton7"})
+        EXPECT_EQ(background(app.control<QPushButton>(name), QPalette::Button), QColor(Qt::white))
+            << name;
+    EXPECT_EQ(background(app.control<QProgressBar>("ProgressBar1")), QColor(Qt::white));
+    EXPECT_EQ(background(list, QPalette::Base), listBase);
+    EXPECT_EQ(background(text, QPalette::Base), textBase);
+}
+
+TEST_F(SkinTest, aSkinThatCannotBeReadOrAppliedLeavesTheWholePlainLook)
+{
+    const QByteArray unusable[] = {
+        QByteArray("QPushButton { color: red; "),           // Qt cannot parse it
+        QByteArray("\xff\xfe\x00\x01 binary \xc3\x28", 14), // not text
+    };
+    for (const QByteArray &content : unusable) {
+        AppHarness harness;
+        harness.folder.write(u"x/o.cjs"_s, content);
+        harness.start();
+        EXPECT_EQ(background(harness.window.get()), QColor(Qt::white));
+        EXPECT_EQ(background(harness.control<QGroupBox>("Frame1")), QColor(Qt::white));
+        EXPECT_TRUE(harness.window->styleSheet().isEmpty());
+        EXPECT_TRUE(qApp->styleSheet().isEmpty());
+    }
+}
+
+TEST_F(SkinTest, aSkinFileWithoutReadPermissionLeavesThePlainLook)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    app.folder.addShipped(u"x/o.cjs"_s);
+    QFile::setPermissions(app.folder.filePath(u"x/o.cjs"_s), QFile::WriteOwner);
+    app.start();
+    expectPlain();
+}
+
+TEST(SkinFramework, refusesToApplyWhatItCouldNotLoad)
+{
+    SkinFramework skin;
+    QWidget window;
+    EXPECT_THROW(skin.applyTo(window), RuntimeError);
+    EXPECT_THROW(skin.loadSkin(u"/no/such/skin.cjs"_s, u""_s), RuntimeError);
+    EXPECT_FALSE(skin.isLoaded());
+    EXPECT_TRUE(window.styleSheet().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/Form1.h"
+#include "support/FakeClock.h"
+#include "support/FakeDialogs.h"
+#include "support/FakeRandom.h"
+#include "support/FakeSettingsStore.h"
+#include "support/FakeShell.h"
+#include "support/FakeStages.h"
+#include "support/TestAppFolder.h"
+
+#include <memory>
+#include <QTest>
+
+// The main window over fakes of every service and a temporary application
+// folder. Tests arrange the folder and the fakes, then build or start it.
+struct AppHarness
+{
+    Platform platform()
+    {
+        Platform p;
+        p.applicationFolder = folder.path();
+        p.dialogs = &dialogs;
+        p.shell = &shell;
+        p.settings = &settings;
+        p.clock = &clock;
+        p.random = &random;
+        return p;
+    }
+
+    // The window as constructed, before its load sequence.
+    Form1 &build()
+    {
+        window = std::make_unique<Form1>(platform(), ConversionStages{&rasteriser, &printer});
+        return *window;
+    }
+
+    // The window loaded and shown, as the program starts it.
+    Form1 &start()
+    {
+        if (!window)
+            build();
+        window->load();
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return *window;
+    }
+
+    template <typename T> T *control(const char *name) const
+    {
+        auto *found = window->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    TestAppFolder folder;
+    FakeDialogs dialogs;
+    FakeShell shell;
+    FakeSettingsStore settings;
+    FakeClock clock;
+    FakeRandom random;
+    FakeRasteriser rasteriser;
+    FakePrinter printer;
+    std::unique_ptr<Form1> window;
+};
