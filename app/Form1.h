@@ -8,7 +8,10 @@
 #include <QCursor>
 #include <QWidget>
 
+class AddFilesCommand;
+class AddFolderCommand;
 class ConversionRun;
+class DropHandler;
 class InputList;
 class InputListView;
 class QGroupBox;
@@ -50,6 +53,9 @@ private:
     ConversionStages m_stages;
     InputList *m_list = nullptr;
     ConversionRun *m_run = nullptr;
+    AddFilesCommand *m_addFiles = nullptr;
+    AddFolderCommand *m_addFolder = nullptr;
+    DropHandler *m_drop = nullptr;
 
     InputListView *m_listView = nullptr;
     QProgressBar *m_progressBar = nullptr;
