@@ -134,7 +134,8 @@ TEST_F(WidgetDialogsTest, aDialogRightAfterAnotherBelongsToTheWindowNotToTheClos
 {
     QWidget window;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
     auto answer = dialogs.inputBox(u"Enter file extension to load:"_s, u"Pressling"_s, u"eps"_s);
     QDialog *box = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -147,7 +148,8 @@ TEST_F(WidgetDialogsTest, aDialogRightAfterAnotherBelongsToTheWindowNotToTheClos
     auto folder = dialogs.browseForFolder(u"Please select folder:"_s);
     QFileDialog *chooser = shownFileDialog();
     ASSERT_NE(chooser, nullptr);
-    EXPECT_EQ(chooser->parentWidget(), &window);
+    // A chooser left to the closed box would vanish with it and never answer.
+    ASSERT_EQ(chooser->parentWidget(), &window);
     click(chooser, QDialogButtonBox::Cancel);
     EXPECT_EQ(finish(std::move(folder)), QString());
 }
