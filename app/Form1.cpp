@@ -9,8 +9,12 @@
 #include "app/SkinFramework.h"
 #include "app/StartupRoutines.h"
 #include "convert/ConversionRun.h"
+#include "inputs/AddFilesCommand.h"
+#include "inputs/AddFolderCommand.h"
+#include "inputs/DropHandler.h"
 #include "inputs/InputList.h"
 #include "inputs/InputListView.h"
+#include "inputs/ListEditing.h"
 #include "platform/Dialogs.h"
 
 #include <algorithm>
@@ -140,6 +144,19 @@ void Form1::buildLayout()
 void Form1::connectCommands()
 {
     connect(m_pushButton2, &QPushButton::clicked, this, [this] { m_run->PushButton2_Click(); });
+    m_addFiles = new AddFilesCommand({*m_list, *m_platform.dialogs}, this);
+    m_addFolder = new AddFolderCommand({*m_list, *this, *m_platform.dialogs}, this);
+    m_drop = new DropHandler(*m_list, this);
+    connect(m_pushButton1, &QPushButton::clicked, this,
+            [this] { m_addFiles->PushButton1_Click(); });
+    connect(m_pushButton3, &QPushButton::clicked, this,
+            [this] { m_addFolder->PushButton3_Click(); });
+    connect(m_pushButton6, &QPushButton::clicked, this,
+            [this] { PushButton6_Click(*m_list, *m_platform.dialogs); });
+    connect(m_listView, &InputListView::removeCurrentRowRequested, this,
+            [this] { RemoveCurrentRow(*m_list, m_listView->currentPosition()); });
+    connect(m_listView, &InputListView::pathsDropped, this,
+            [this](const QStringList &paths) { m_drop->ListView1_OLEDragDrop(paths); });
     connect(m_pushButton4, &QPushButton::clicked, this,
             [this] { m_outputFolder->PushButton4_Click(); });
     connect(m_pushButton7, &QPushButton::clicked, this,

@@ -11,7 +11,10 @@
 #include <utility>
 #include <vector>
 
+class AddFilesCommand;
+class AddFolderCommand;
 class ConversionRun;
+class DropHandler;
 class InputList;
 class InputListView;
 class QGroupBox;
@@ -68,6 +71,9 @@ private:
     ConversionStages m_stages;
     InputList *m_list = nullptr;
     ConversionRun *m_run = nullptr;
+    AddFilesCommand *m_addFiles = nullptr;
+    AddFolderCommand *m_addFolder = nullptr;
+    DropHandler *m_drop = nullptr;
 
     InputListView *m_listView = nullptr;
     QProgressBar *m_progressBar = nullptr;

@@ -1,8 +1,12 @@
 #include "inputs/InputListView.h"
 
+#include "inputs/DropHandler.h"
 #include "inputs/InputList.h"
 
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +19,9 @@ InputListView::InputListView(QWidget *parent) : QTreeView(parent)
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(false);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setTextElideMode(Qt::ElideNone);
     // Long paths are cut at the column edge until the user drags the divider out.
@@ -34,4 +41,62 @@ int InputListView::currentPosition() const
 {
     const QModelIndex index = currentIndex();
     return index.isValid() ? index.row() + 1 : 0;
+}
+
+void InputListView::keyPressEvent(QKeyEvent *event)
+{
+    // Shift and Ctrl make no difference; Backspace is not Delete.
+    if (event->key() == Qt::Key_Delete) {
+        event->accept();
+        Q_EMIT removeCurrentRowRequested();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void InputListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // Where the double-click landed does not matter: the current row goes,
+    // also after a double-click on the empty space below the rows.
+    QTreeView::mouseDoubleClickEvent(event);
+    Q_EMIT removeCurrentRowRequested();
+}
+
+namespace {
+
+// Only drags that carry local files can be dropped; anything else shows the
+// no-drop pointer. The files are copied into the list, never moved.
+void acceptFiles(QDropEvent *event)
+{
+    if (!event->mimeData() || DropHandler::droppedPaths(*event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    if (event->possibleActions() & Qt::CopyAction)
+        event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+} // namespace
+
+void InputListView::dragEnterEvent(QDragEnterEvent *event)
+{
+    acceptFiles(event);
+}
+
+void InputListView::dragMoveEvent(QDragMoveEvent *event)
+{
+    acceptFiles(event);
+}
+
+void InputListView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    event->accept();
+}
+
+void InputListView::dropEvent(QDropEvent *event)
+{
+    acceptFiles(event);
+    if (event->isAccepted())
+        Q_EMIT pathsDropped(DropHandler::droppedPaths(*event->mimeData()));
 }

@@ -5,7 +5,9 @@
 class InputList;
 
 // ListView1: the input list shown as a single-column report. It never sorts,
-// so the rows keep the order in which they were added.
+// so the rows keep the order in which they were added. It takes drops of
+// local files and folders, and passes the Delete key and double-clicks on as
+// requests to remove the current row; it never starts a drag itself.
 class InputListView : public QTreeView
 {
     Q_OBJECT
@@ -18,6 +20,20 @@ public:
 
     // 1-based position of the current row, 0 when there is none.
     int currentPosition() const;
+
+Q_SIGNALS:
+    // Delete (with any modifier) or a double-click anywhere in the list.
+    void removeCurrentRowRequested();
+    // Local files and folders dropped on the list, in the drag source's order.
+    void pathsDropped(const QStringList &paths);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     InputList *m_list = nullptr;

@@ -6,19 +6,10 @@ NameList ListFolderFiles(QString folder, QString pattern)
 {
     if (!folder.endsWith(u'/'))
         folder += u'/';
+    // The listing arrives whole, so the names are taken over in one piece:
+    // growing the list step by step would copy it again at every step, which
+    // turns a folder of 100,000 files into seconds of copying.
     NameList list;
-    const QStringList found =
-        DirectoryListing::names(folder, pattern, DirectoryListing::Kinds::Files);
-    // Room grows by 50 from 100, so a folder of many files costs few reallocations.
-    qsizetype room = 100;
-    list.m_names.reserve(room);
-    for (const QString &name : found) {
-        if (list.m_names.size() == room) {
-            room += 50;
-            list.m_names.reserve(room);
-        }
-        list.m_names.append(name);
-    }
-    list.m_names.squeeze();
+    list.m_names = DirectoryListing::names(folder, pattern, DirectoryListing::Kinds::Files);
     return list;
 }

@@ -13,10 +13,12 @@ enum class Kinds
 {
     Files,           // plain files, hidden ones too
     FilesAndFolders, // plain files and folders, hidden ones left out
+    Folders,         // folders (links to folders too), hidden ones left out
 };
 
 // Bare names of the entries of `folder` matching `pattern`. A folder that
-// does not exist or cannot be read lists nothing.
+// does not exist or cannot be read lists nothing. Sockets, pipes, devices and
+// dangling links are not plain files and never listed.
 QStringList names(const QString &folder, const QString &pattern, Kinds kinds);
 
 // Whether `name` matches the wildcard `pattern`.

@@ -1,8 +1,12 @@
 #include "platform/WidgetDialogs.h"
 
+#include <algorithm>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoro/QCoroSignal>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -23,11 +27,46 @@ QCoro::Task<int> showModal(QDialog *dialog)
     co_return result;
 }
 
+// The dialog shows the filter as given ("EPS Files (*.eps)") but finds the
+// files whatever the letter case of their names, as users expect of "*.eps".
+void showCaselessFilter(QFileDialog *dialog, const QString &filter)
+{
+    const qsizetype open = filter.lastIndexOf(u'(');
+    if (open < 0 || !filter.endsWith(u')')) {
+        dialog->setNameFilter(filter);
+        return;
+    }
+    QString patterns = filter.mid(open + 1, filter.size() - open - 2);
+    QString caseless;
+    for (const QChar c : std::as_const(patterns)) {
+        if (c.isLetter() && c.toLower() != c.toUpper())
+            caseless += u'[' + QString(c.toLower()) + QString(c.toUpper()) + u']';
+        else
+            caseless += c;
+    }
+    dialog->setNameFilter(filter.left(open + 1) + caseless + u')');
+    if (auto *types = dialog->findChild<QComboBox *>(u"fileTypeCombo"_s))
+        types->setItemText(0, filter);
+}
+
 } // namespace
 
 QWidget *WidgetDialogs::owner()
 {
-    return QApplication::activeWindow();
+    // A dialog that has just closed can still be the active window for a
+    // moment (activation follows the window system), and it is deleted soon
+    // after; a dialog shown right behind it, such as the folder chooser after
+    // the extension box, must not become its child and vanish with it.
+    const auto usable = [](QWidget *window) {
+        return window && window->isVisible() && !qobject_cast<QDialog *>(window);
+    };
+    if (QWidget *active = QApplication::activeWindow(); usable(active))
+        return active;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows)
+        if (usable(window))
+            return window;
+    return nullptr;
 }
 
 QString WidgetDialogs::displayText(const QString &text)
@@ -72,25 +111,47 @@ QCoro::Task<QString> WidgetDialogs::inputBox(QString prompt, QString title, QStr
 
 QCoro::Task<QString> WidgetDialogs::openFiles(QString title, QString filter)
 {
+    // Qt's own dialog in "any file" mode, with several rows selectable: it
+    // takes a typed name that does not exist (the existing-files mode refuses
+    // one and keeps its Open button greyed), and several names typed in
+    // quotes or picked with Ctrl and Shift.
     QPointer<QFileDialog> dialog = new QFileDialog(owner(), title);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-    dialog->setNameFilter(filter);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    const auto views = dialog->findChildren<QAbstractItemView *>();
+    for (QAbstractItemView *view : views)
+        if (view->objectName() == u"listView"_s || view->objectName() == u"treeView"_s)
+            view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    showCaselessFilter(dialog, filter);
     const int result = co_await showModal(dialog);
     if (!dialog)
         co_return QString();
     const QStringList chosen =
         result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
     dialog->deleteLater();
+    co_return fileNameText(chosen);
+}
+
+QString WidgetDialogs::fileNameText(const QStringList &chosen)
+{
     if (chosen.isEmpty())
-        co_return QString();
+        return QString();
     if (chosen.size() == 1)
-        co_return chosen.first();
-    // Several files come back as the folder, then a NUL and a name for each.
+        return chosen.first();
+    // Several files come back as their common folder, then a NUL and a name
+    // for each; names typed with a folder of their own keep that part.
     QString folder = QFileInfo(chosen.first()).absolutePath();
+    const auto inside = [&](const QString &path) {
+        return path.startsWith(folder == u"/"_s ? folder : folder + u'/');
+    };
+    while (folder != u"/"_s && !std::all_of(chosen.begin(), chosen.end(), inside))
+        folder = QFileInfo(folder).absolutePath();
     QString text = folder;
+    const qsizetype cut = folder == u"/"_s ? 1 : folder.size() + 1;
     for (const QString &path : chosen)
-        text += QChar(u'\0') + QFileInfo(path).fileName();
-    co_return text;
+        text += QChar(u'\0') + path.mid(cut);
+    return text;
 }
 
 QCoro::Task<QString> WidgetDialogs::browseForFolder(QString title)

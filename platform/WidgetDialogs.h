@@ -2,6 +2,8 @@
 
 #include "platform/Dialogs.h"
 
+#include <QStringList>
+
 class QWidget;
 
 // The real dialogs: Qt's message box, input dialog and file dialogs, shown
@@ -18,6 +20,11 @@ public:
     // The program's texts carry carriage returns where the original system
     // broke lines; Qt's labels break on line feeds only.
     static QString displayText(const QString &text);
+
+    // The files chosen in an open-files dialog as one text: "" for none, the
+    // full path of one file, or the folder followed by a NUL and a name for
+    // each of several files.
+    static QString fileNameText(const QStringList &chosen);
 
 private:
     static QWidget *owner();

@@ -1,8 +1,8 @@
 #include "inputs/InputList.h"
 #include "platform/RuntimeError.h"
 
-#include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
 

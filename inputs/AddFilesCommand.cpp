@@ -1,0 +1,70 @@
+#include "inputs/AddFilesCommand.h"
+
+#include "app/ErrorTrap.h"
+#include "inputs/InputList.h"
+#include "inputs/RepairRoot.h"
+#include "platform/Dialogs.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QCoro::Task<> showOpen(Dialogs *dialogs, QString title, QString filter, QString *fileName)
+{
+    *fileName = co_await dialogs->openFiles(title, filter);
+}
+
+} // namespace
+
+AddFilesCommand::AddFilesCommand(Parts parts, QObject *parent) : QObject(parent), m_parts(parts) {}
+
+AddFilesCommand::~AddFilesCommand()
+{
+    *m_alive = false;
+}
+
+QCoro::Task<> AddFilesCommand::PushButton1_Click()
+{
+    // The list goes away with the window, possibly while the dialog is open;
+    // it is touched only after checking `alive`. The dialogs outlive both.
+    const auto alive = m_alive;
+    InputList &list = m_parts.list;
+    Dialogs &dialogs = m_parts.dialogs;
+    ErrorTrap trap(dialogs, u"PushButton1_Click"_s);
+
+    QString fileName, title, filter;
+    co_await trap.step(104, [&] { fileName.clear(); });
+    // 106: several files, typed names that need not exist and no default
+    // extension are how the dialog seam always works.
+    co_await trap.step(
+        108, [&] { title = u"Add File(s) - Hold Ctrl or Shift to select multiple files"_s; });
+    co_await trap.step(110, [&] { filter = u"EPS Files (*.eps)"_s; });
+    co_await trap.await(112, showOpen(&dialogs, title, filter, &fileName));
+    if (fileName.isEmpty()) // 114
+        co_return;
+
+    QStringList parts;
+    co_await trap.step(116, [&] { parts = fileName.split(QChar(u'\0')); });
+    if (parts.size() <= 1) { // 118
+        QString path;
+        co_await trap.step(120, [&] { path = parts.value(0, fileName); });
+        if (*alive)
+            co_await trap.step(122, [&] { list.add(path); });
+        co_return;
+    }
+
+    // A multiple selection: the folder, then one name per file. The rows go in
+    // as one batch once the names are joined, so a long selection is one update.
+    qsizetype first = 0, last = -1;
+    co_await trap.step(126, [&] { first = 1; });
+    co_await trap.step(128, [&] { last = parts.size() - 1; });
+    QStringList batch;
+    for (qsizetype i = first; i <= last; ++i) { // 134
+        QString path;
+        co_await trap.step(136, [&] { path = parts.at(0) + u'/' + parts.at(i); });
+        co_await trap.step(138, [&] { path = RepairRoot(path); });
+        co_await trap.step(140, [&] { batch.append(path); });
+    } // 142
+    if (*alive)
+        co_await trap.step(140, [&] { list.addMany(batch); });
+}

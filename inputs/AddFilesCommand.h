@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+class Dialogs;
+class InputList;
+
+// "Add EPS File(s)": the open-files dialog, and every file chosen in it
+// appended to the list in the order the dialog returned them.
+class AddFilesCommand : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Parts
+    {
+        InputList &list;
+        Dialogs &dialogs;
+    };
+
+    explicit AddFilesCommand(Parts parts, QObject *parent = nullptr);
+    ~AddFilesCommand() override;
+
+    QCoro::Task<> PushButton1_Click();
+
+private:
+    Parts m_parts;
+    // Cleared when the owner goes away while the dialog is open.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,103 @@
+#include "inputs/AddFolderCommand.h"
+
+#include "app/ErrorTrap.h"
+#include "inputs/BrowseForFolder.h"
+#include "inputs/CollectSubfolders.h"
+#include "inputs/InputList.h"
+#include "inputs/ListFolderFiles.h"
+#include "inputs/RepairRoot.h"
+#include "inputs/TimeSlice.h"
+#include "platform/CommandWindow.h"
+#include "platform/Dialogs.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QCoro::Task<> askExtension(Dialogs *dialogs, QString *extension)
+{
+    *extension = co_await dialogs->inputBox(
+        u"Enter file extension to load:"_s + u"\r\r"_s +
+            u"(* for all files, txt for all txt files, doc for all doc files, etc.)"_s,
+        u"Pressling"_s, u"eps"_s);
+}
+
+QCoro::Task<> askFolder(Dialogs *dialogs, QString *folder)
+{
+    *folder = co_await BrowseForFolder(*dialogs, u"Please select folder:"_s);
+}
+
+// The set is replaced only when the whole collection has finished: a failure
+// leaves it holding the chosen folder alone.
+QCoro::Task<> collect(QStringList *folders, std::shared_ptr<const bool> keepGoing)
+{
+    *folders = co_await CollectSubfolders(*folders, true, std::move(keepGoing));
+}
+
+} // namespace
+
+AddFolderCommand::AddFolderCommand(Parts parts, QObject *parent) : QObject(parent), m_parts(parts)
+{}
+
+AddFolderCommand::~AddFolderCommand()
+{
+    *m_alive = false;
+}
+
+QCoro::Task<> AddFolderCommand::PushButton3_Click()
+{
+    // The list and the window go away together, possibly while a dialog is
+    // open or the scan waits; both are touched only after checking `alive`.
+    // The dialogs outlive them.
+    const auto alive = m_alive;
+    InputList &list = m_parts.list;
+    CommandWindow &window = m_parts.window;
+    Dialogs &dialogs = m_parts.dialogs;
+    ErrorTrap trap(dialogs, u"PushButton3_Click"_s);
+
+    // The extension is used exactly as typed: " eps" or ".eps" are the user's call.
+    QString extension;
+    co_await trap.await(100, askExtension(&dialogs, &extension));
+    if (extension.isEmpty()) // 102
+        co_return;
+    QString chosen;
+    co_await trap.await(104, askFolder(&dialogs, &chosen));
+    if (chosen.isEmpty() || !*alive) // 106
+        co_return;
+
+    co_await trap.step(112, [&] { window.setMousePointer(CommandWindow::BusyPointer); });
+    QStringList folders;
+    co_await trap.step(114, [&] { folders = QStringList{chosen + u'/'}; });
+    co_await trap.await(116, collect(&folders, alive));
+
+    // Rows go in as batches, each time the window is let catch up and at the
+    // end, so 100,000 files are not 100,000 updates of the view.
+    const QString pattern = u"*."_s + extension;
+    QStringList batch;
+    TimeSlice slice;
+    for (QString folder : std::as_const(folders)) { // 118
+        co_await trap.step(120, [&] { folder.chop(1); });
+        NameList names;
+        co_await trap.step(122, [&] { names = ListFolderFiles(folder, pattern); });
+        for (int i = 1; i <= names.highestPosition(); ++i) { // 124
+            const QString name = names.at(i);
+            if (name.startsWith(u'~')) // 126
+                continue;
+            QString path;
+            co_await trap.step(128, [&] { path = folder + u'/' + name; });
+            co_await trap.step(132, [&] { batch.append(RepairRoot(path)); });
+        } // 134, the next position
+        if (slice.used()) {
+            if (!*alive)
+                co_return;
+            co_await trap.step(132, [&] { list.addMany(std::exchange(batch, {})); });
+            co_await slice.yield();
+        }
+    } // 134, the next folder
+    if (!*alive)
+        co_return;
+    co_await trap.step(132, [&] { list.addMany(std::exchange(batch, {})); });
+    if (!*alive)
+        co_return;
+    co_await trap.step(136, [&] { window.setMousePointer(CommandWindow::DefaultPointer); });
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <memory>
+#include <QCoro/QCoroTask>
+#include <QStringList>
+
+// Returns `set` (folders ending in "/") followed by all their subfolders,
+// breadth first: first every direct subfolder of the set's folders, in the
+// order of the parents and then of the listing, then the level below, and so
+// on (with `recurse` unset, only the direct subfolders). Hidden folders and
+// names holding "?" are not entered, and no folder is entered twice, so a link
+// leading back up the tree cannot loop.
+//
+// The window stays live while a large tree is collected. When `keepGoing` is
+// given and turns false (its owner went away), the collection stops early.
+QCoro::Task<QStringList> CollectSubfolders(QStringList set, bool recurse,
+                                           std::shared_ptr<const bool> keepGoing = nullptr);

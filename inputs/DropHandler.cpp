@@ -1,0 +1,104 @@
+#include "inputs/DropHandler.h"
+
+#include "inputs/CollectSubfolders.h"
+#include "inputs/InputList.h"
+#include "inputs/ListFolderFiles.h"
+#include "inputs/TimeSlice.h"
+#include "platform/DirectoryListing.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A folder is searched unless it is hidden; a hidden one is listed as the
+// one entry the user dropped. The root has no name of its own and counts as
+// a folder once it shows anything that is not hidden.
+bool isSearchedFolder(const QFileInfo &info, const QString &path)
+{
+    if (!info.isDir())
+        return false;
+    if (path == u"/"_s)
+        return !DirectoryListing::names(path, u"*"_s, DirectoryListing::Kinds::FilesAndFolders)
+                    .isEmpty();
+    return !DirectoryListing::isHidden(info.fileName());
+}
+
+// Every file of one folder of a dropped tree ("/data/eps/" gives
+// "/data/eps/a.eps", ...), except names that begin with "~".
+void appendFolderFiles(QString folder, QStringList &batch)
+{
+    folder.chop(1);
+    const NameList names = ListFolderFiles(folder, u"*.*"_s);
+    for (int i = 1; i <= names.highestPosition(); ++i) {
+        const QString name = names.at(i);
+        if (!name.startsWith(u'~'))
+            batch.append(folder + u'/' + name);
+    }
+}
+
+} // namespace
+
+DropHandler::DropHandler(InputList &list, QObject *parent) : QObject(parent), m_list(list) {}
+
+DropHandler::~DropHandler()
+{
+    *m_alive = false;
+}
+
+QStringList DropHandler::droppedPaths(const QMimeData &data)
+{
+    QStringList paths;
+    const QList<QUrl> urls = data.urls();
+    for (const QUrl &url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        QString path = url.toLocalFile();
+        // A folder may come as "file:///data/eps/"; the scan adds its own "/".
+        while (path.size() > 1 && path.endsWith(u'/'))
+            path.chop(1);
+        if (!path.isEmpty())
+            paths.append(path);
+    }
+    return paths;
+}
+
+QCoro::Task<> DropHandler::ListView1_OLEDragDrop(QStringList paths)
+{
+    const auto alive = m_alive;
+    InputList &list = m_list;
+    TimeSlice slice;
+    QStringList batch;
+    for (const QString &path : std::as_const(paths)) {
+        const QFileInfo info(path);
+        if (!info.exists())
+            continue;
+        if (!isSearchedFolder(info, path)) {
+            batch.append(path);
+            continue;
+        }
+        if (!info.isReadable() || !info.isExecutable())
+            continue;
+        // Paths are joined as they are: a dropped root gives "//name", which
+        // names the same file.
+        QStringList set;
+        set.append(path + u'/');
+        const QStringList folders = co_await CollectSubfolders(set, true, alive);
+        if (!*alive)
+            co_return;
+        for (const QString &folder : folders) {
+            appendFolderFiles(folder, batch);
+            if (slice.used()) {
+                list.addMany(std::exchange(batch, {}));
+                co_await slice.yield();
+                if (!*alive)
+                    co_return;
+            }
+        }
+    }
+    list.addMany(batch);
+}

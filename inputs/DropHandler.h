@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QStringList>
+
+class InputList;
+class QMimeData;
+
+// Files and folders dropped on the list: a file is added as it is, whatever
+// its name; a folder is searched with all its subfolders and every file in
+// it is added, except names that begin with "~".
+class DropHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DropHandler(InputList &list, QObject *parent = nullptr);
+    ~DropHandler() override;
+
+    // The local files and folders that a drag carries, in the drag source's
+    // order; empty when it carries none (text, web addresses), which cannot
+    // be dropped.
+    static QStringList droppedPaths(const QMimeData &data);
+
+    // Adds the dropped paths in their order. A path that no longer exists or
+    // cannot be read is skipped; the rest of the drop still goes in.
+    QCoro::Task<> ListView1_OLEDragDrop(QStringList paths);
+
+private:
+    InputList &m_list;
+    // Cleared when the owner goes away in the middle of a folder scan.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

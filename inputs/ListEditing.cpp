@@ -1,0 +1,22 @@
+#include "inputs/ListEditing.h"
+
+#include "app/ErrorTrap.h"
+#include "inputs/InputList.h"
+
+using namespace Qt::StringLiterals;
+
+void RemoveCurrentRow(InputList &list, int currentPosition)
+{
+    // A key press or a double-click is no place for an error box: a missing
+    // current row, or any other failure, leaves the list as it was.
+    try {
+        list.remove(currentPosition);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> PushButton6_Click(InputList &list, Dialogs &dialogs)
+{
+    ErrorTrap trap(dialogs, u"PushButton6_Click"_s);
+    co_await trap.step(100, [&] { list.clear(); });
+}

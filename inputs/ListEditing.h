@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+class Dialogs;
+class InputList;
+
+// The Delete key and a double-click on the list: removes the row at
+// `currentPosition` (1-based). Without a current row nothing happens and
+// nothing is shown; these two never report an error.
+void RemoveCurrentRow(InputList &list, int currentPosition);
+
+// "Clear List": removes every row. A failure is shown in the error report box.
+QCoro::Task<> PushButton6_Click(InputList &list, Dialogs &dialogs);

@@ -1,0 +1,8 @@
+#include "inputs/RepairRoot.h"
+
+QString RepairRoot(const QString &path)
+{
+    if (path.startsWith(QLatin1String("//")))
+        return path.mid(1);
+    return path;
+}

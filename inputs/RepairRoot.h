@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// A path built by joining the root folder "/" and "/" + name begins with
+// "//"; the repair takes one of the two slashes away. Nothing else in the
+// path is touched.
+QString RepairRoot(const QString &path);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <chrono>
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+
+// Long scans run on the user-interface thread. Handling events once per
+// entry would make a tree of 100,000 files crawl, never handling them would
+// freeze the window; so a scan works for a few milliseconds at a time and
+// then lets the window catch up.
+class TimeSlice
+{
+public:
+    explicit TimeSlice(std::chrono::milliseconds length = std::chrono::milliseconds(8));
+
+    // Whether this slice of work has used up its time.
+    bool used() const;
+
+    // Returns to the event loop once (pending paints, clicks and timers are
+    // handled), then starts a fresh slice.
+    QCoro::Task<> yield();
+
+private:
+    std::chrono::milliseconds m_length;
+    QElapsedTimer m_clock;
+};

@@ -1,0 +1,182 @@
+#include "platform/WidgetDialogs.h"
+#include "support/TempTree.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QChar Nul(u'\0');
+
+// The real dialogs, driven the way a user would, on the headless screen.
+class WidgetDialogsTest : public ::testing::Test
+{
+protected:
+    QFileDialog *shownFileDialog()
+    {
+        QFileDialog *dialog = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            return dialog != nullptr;
+        });
+        return shown ? dialog : nullptr;
+    }
+
+    static QPushButton *button(QDialog *dialog, QDialogButtonBox::StandardButton which)
+    {
+        return dialog->findChild<QDialogButtonBox *>()->button(which);
+    }
+
+    // Clicks a button of the dialog; a dialog that stays open regardless is
+    // cancelled, so the test fails instead of waiting for ever.
+    static void click(QDialog *dialog, QDialogButtonBox::StandardButton which)
+    {
+        QTest::mouseClick(button(dialog, which), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return !dialog->isVisible(); }, 1000)) {
+            ADD_FAILURE() << "the dialog did not close";
+            dialog->reject();
+        }
+    }
+
+    // The names the dialog shows in its folder, once it has read the folder.
+    static QStringList shownNames(QFileDialog *dialog, int expected)
+    {
+        auto *view = dialog->findChild<QListView *>(u"listView"_s);
+        if (!QTest::qWaitFor(
+                [&] { return view->model()->rowCount(view->rootIndex()) == expected; }))
+            return {};
+        QStringList names;
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+            names.append(view->model()->index(row, 0, view->rootIndex()).data().toString());
+        names.sort(Qt::CaseInsensitive);
+        return names;
+    }
+
+    WidgetDialogs dialogs;
+};
+
+TEST_F(WidgetDialogsTest, aTypedNameIsTakenEvenWhenNoSuchFileExists)
+{
+    TempTree tree({u"a.eps"_s});
+    auto task = dialogs.openFiles(u"Add"_s, u"EPS Files (*.eps)"_s);
+    QFileDialog *dialog = shownFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(tree.root());
+    auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+    name->setFocus();
+    QTest::keyClicks(name, u"new.eps"_s);
+    EXPECT_TRUE(button(dialog, QDialogButtonBox::Open)->isEnabled());
+    click(dialog, QDialogButtonBox::Open);
+    EXPECT_EQ(finish(std::move(task)), tree.path(u"new.eps"_s));
+}
+
+TEST_F(WidgetDialogsTest, severalPickedFilesComeBackAsTheFolderAndTheirNames)
+{
+    TempTree tree({u"a.eps"_s, u"FIG.EPS"_s, u"b.txt"_s});
+    auto task = dialogs.openFiles(u"Add"_s, u"EPS Files (*.eps)"_s);
+    QFileDialog *dialog = shownFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), u"Add"_s);
+    EXPECT_EQ(dialog->findChild<QComboBox *>(u"fileTypeCombo"_s)->currentText(),
+              u"EPS Files (*.eps)"_s);
+    dialog->setDirectory(tree.root());
+    // The filter finds capital names too, and nothing but EPS files.
+    EXPECT_EQ(shownNames(dialog, 2), (QStringList{u"a.eps"_s, u"FIG.EPS"_s}));
+    dialog->findChild<QListView *>(u"listView"_s)->selectAll();
+    click(dialog, QDialogButtonBox::Open);
+    QStringList parts = finish(std::move(task)).split(Nul);
+    ASSERT_EQ(parts.size(), 3);
+    EXPECT_EQ(parts.takeFirst(), tree.root());
+    parts.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(parts, (QStringList{u"a.eps"_s, u"FIG.EPS"_s}));
+}
+
+TEST_F(WidgetDialogsTest, cancelReturnsNothing)
+{
+    auto files = dialogs.openFiles(u"Add"_s, u"EPS Files (*.eps)"_s);
+    QFileDialog *dialog = shownFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    click(dialog, QDialogButtonBox::Cancel);
+    EXPECT_EQ(finish(std::move(files)), QString());
+
+    auto folder = dialogs.browseForFolder(u"Please select folder:"_s);
+    dialog = shownFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    click(dialog, QDialogButtonBox::Cancel);
+    EXPECT_EQ(finish(std::move(folder)), QString());
+}
+
+TEST_F(WidgetDialogsTest, folderChooserReturnsTheFolderWithoutTrailingSlashAndTheRootAsIs)
+{
+    TempTree tree({u"sub/"_s});
+    for (const QString &chosen : {tree.path(u"sub"_s), u"/"_s}) {
+        auto task = dialogs.browseForFolder(u"Please select folder:"_s);
+        QFileDialog *dialog = shownFileDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), u"Please select folder:"_s);
+        dialog->setDirectory(chosen);
+        click(dialog, QDialogButtonBox::Open);
+        EXPECT_EQ(finish(std::move(task)), chosen);
+    }
+}
+
+TEST_F(WidgetDialogsTest, aDialogRightAfterAnotherBelongsToTheWindowNotToTheClosedDialog)
+{
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    auto answer = dialogs.inputBox(u"Enter file extension to load:"_s, u"Pressling"_s, u"eps"_s);
+    QDialog *box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        return box != nullptr;
+    }));
+    click(box, QDialogButtonBox::Ok);
+    EXPECT_EQ(finish(std::move(answer)), u"eps"_s);
+
+    auto folder = dialogs.browseForFolder(u"Please select folder:"_s);
+    QFileDialog *chooser = shownFileDialog();
+    ASSERT_NE(chooser, nullptr);
+    // A chooser left to the closed box would vanish with it and never answer.
+    ASSERT_EQ(chooser->parentWidget(), &window);
+    click(chooser, QDialogButtonBox::Cancel);
+    EXPECT_EQ(finish(std::move(folder)), QString());
+}
+
+struct FileNameCase
+{
+    QStringList chosen;
+    QString text;
+};
+
+TEST(WidgetDialogsFileName, chosenFilesBecomeOneText)
+{
+    const FileNameCase table[] = {
+        {{}, QString()},
+        {{u"/data/a.eps"_s}, u"/data/a.eps"_s},
+        {{u"/data/a.eps"_s, u"/data/b.eps"_s, u"/data/c.eps"_s},
+         u"/data"_s + Nul + u"a.eps"_s + Nul + u"b.eps"_s + Nul + u"c.eps"_s},
+        {{u"/a.eps"_s, u"/b.eps"_s}, u"/"_s + Nul + u"a.eps"_s + Nul + u"b.eps"_s},
+        // Names typed with folders of their own keep the part below the common folder.
+        {{u"/data/x/a.eps"_s, u"/data/y/b.eps"_s},
+         u"/data"_s + Nul + u"x/a.eps"_s + Nul + u"y/b.eps"_s},
+        {{u"/data/a.eps"_s, u"/database/b.eps"_s},
+         u"/"_s + Nul + u"data/a.eps"_s + Nul + u"database/b.eps"_s},
+    };
+    for (const FileNameCase &c : table)
+        EXPECT_EQ(WidgetDialogs::fileNameText(c.chosen), c.text)
+            << c.chosen.join(u' ').toStdString();
+}
+
+} // namespace
