@@ -1,5 +1,6 @@
 #include "app/Form1.h"
 #include "inputs/InputList.h"
+#include "support/Wait.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeStages.h"
 
@@ -126,7 +127,7 @@ TEST_F(Form1Test, tabOrderRunsFromTheListThroughTheButtonsToTheFolder)
 TEST_F(Form1Test, startWithAnEmptyListSaysNoFilesAdded)
 {
     QTest::mouseClick(control<QPushButton>("PushButton2"), Qt::LeftButton);
-    QTRY_COMPARE(dialogs.messages(), QStringList{u"No files added."_s});
+    EXPECT_EVENTUALLY_EQ(dialogs.messages(), QStringList{u"No files added."_s});
     EXPECT_EQ(dialogs.shown[0].title, u"Pressling"_s);
 }
 
@@ -135,7 +136,7 @@ TEST_F(Form1Test, startConvertsTheListedFilesAndLeavesTheBarAtZero)
     window->findChild<QLineEdit *>(u"Text1"_s)->setText(u"/out/"_s);
     window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
     QTest::mouseClick(control<QPushButton>("PushButton2"), Qt::LeftButton);
-    QTRY_COMPARE(dialogs.messages(), QStringList{u"Done."_s});
+    EXPECT_EVENTUALLY_EQ(dialogs.messages(), QStringList{u"Done."_s});
     EXPECT_EQ(printer.printed, (QStringList{u"/out/a.pdf"_s, u"/out/b.pdf"_s}));
     EXPECT_EQ(control<QProgressBar>("ProgressBar1")->value(), 0);
     EXPECT_EQ(window->mousePointer(), 0);

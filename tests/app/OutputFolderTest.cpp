@@ -1,3 +1,4 @@
+#include "support/Wait.h"
 #include "support/AppHarness.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ protected:
     {
         app.dialogs.folderAnswers.push_back(answer);
         QTest::mouseClick(app.control<QPushButton>("PushButton4"), Qt::LeftButton);
-        QTRY_COMPARE(app.dialogs.shown.size(), size_t(1));
+        EXPECT_EVENTUALLY_EQ(app.dialogs.shown.size(), size_t(1));
     }
 
     AppHarness app;
@@ -58,7 +59,7 @@ TEST_F(OutputFolderTest, aChosenFolderGetsOneTrailingSlash)
         fresh.settings.writes.clear();
         fresh.dialogs.folderAnswers.push_back(row.chosen);
         QTest::mouseClick(fresh.control<QPushButton>("PushButton4"), Qt::LeftButton);
-        QTRY_COMPARE(fresh.control<QLineEdit>("Text1")->text(), row.text);
+        EXPECT_EVENTUALLY_EQ(fresh.control<QLineEdit>("Text1")->text(), row.text);
         EXPECT_EQ(fresh.settings.writes, QStringList{row.text});
         ASSERT_EQ(fresh.dialogs.shown.size(), size_t(1));
         EXPECT_EQ(fresh.dialogs.shown[0].kind, u"folder"_s);

@@ -1,5 +1,6 @@
 #include "convert/ConversionRun.h"
 #include "inputs/InputList.h"
+#include "support/Wait.h"
 #include "support/AppHarness.h"
 
 #include <gtest/gtest.h>
@@ -154,13 +155,13 @@ TEST_F(PointerFeedbackTest, aRunKeepsTheHourglassAndTheHandComesBackAfterIt)
     app.window->inputList().add(u"/eps/a.eps"_s);
     app.rasteriser.gate.close();
     QTest::mouseClick(app.control<QPushButton>("PushButton2"), Qt::LeftButton);
-    QTRY_VERIFY(app.window->conversionRun().isRunning());
+    EXPECT_EVENTUALLY(app.window->conversionRun().isRunning());
     EXPECT_EQ(pointer(), Busy);
     moveOver(surface("PushButton1"));
     moveOver(surface("Text1"));
     EXPECT_EQ(pointer(), Busy);
     app.rasteriser.gate.open();
-    QTRY_VERIFY(!app.window->conversionRun().isRunning());
+    EXPECT_EVENTUALLY(!app.window->conversionRun().isRunning());
     EXPECT_EQ(pointer(), Default);
     moveOver(surface("PushButton1"));
     EXPECT_EQ(pointer(), Hand);

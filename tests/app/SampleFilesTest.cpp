@@ -43,7 +43,7 @@ protected:
     {
         const size_t before = app.dialogs.shown.size();
         QTest::mouseClick(app.control<QPushButton>("PushButton7"), Qt::LeftButton);
-        QTRY_COMPARE(app.dialogs.shown.size(), before + 1);
+        EXPECT_EVENTUALLY_EQ(app.dialogs.shown.size(), before + 1);
     }
 
     AppHarness app;
