@@ -5,6 +5,8 @@
 #include <memory>
 
 class WidgetDialogs;
+class IniRegistryStore;
+class SystemPrinterCollection;
 
 // The real services of this system, owned for the program's lifetime.
 class SystemServices
@@ -17,5 +19,7 @@ public:
 
 private:
     std::unique_ptr<WidgetDialogs> m_dialogs;
+    std::unique_ptr<IniRegistryStore> m_registry;
+    std::unique_ptr<SystemPrinterCollection> m_printers;
     Platform m_platform;
 };

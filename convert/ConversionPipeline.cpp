@@ -1,8 +1,11 @@
 #include "convert/ConversionPipeline.h"
 
+#include "convert/PdfPrinterStage.h"
 #include "convert/PrinterStage.h"
 #include "convert/RasteriserStage.h"
 #include "platform/Platform.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -14,17 +17,13 @@ public:
     QCoro::Task<bool> rasterise(QString, ErrorTrap &) override { co_return true; }
 };
 
-class NoPrinter : public PrinterStage
-{
-public:
-    QCoro::Task<> handshake(QString, ErrorTrap &) override { co_return; }
-    QCoro::Task<Outcome> print(QString, ErrorTrap &) override { co_return Outcome::NoImage; }
-};
-
 } // namespace
 
-ConversionPipeline::ConversionPipeline(const Platform &)
-    : m_rasteriser(std::make_unique<NoRasteriser>()), m_printer(std::make_unique<NoPrinter>())
+ConversionPipeline::ConversionPipeline(const Platform &platform)
+    : m_rasteriser(std::make_unique<NoRasteriser>()),
+      m_printer(std::make_unique<PdfPrinterStage>(PdfPrinterStage::Parts{
+          *platform.registry, *platform.printers,
+          [folder = platform.applicationFolder] { return folder + u"/ps"_s; }}))
 {}
 
 ConversionPipeline::~ConversionPipeline() = default;
