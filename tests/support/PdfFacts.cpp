@@ -61,7 +61,8 @@ PdfFacts PdfFacts::read(const QString &path)
             facts.width = int(dictionary.getKey("/Width").getIntValue());
             facts.height = int(dictionary.getKey("/Height").getIntValue());
             facts.rawData = bytesOf(image.getRawStreamData());
-            facts.decodedData = bytesOf(image.getStreamData(qpdf_dl_generalized));
+            if (facts.filter != "/DCTDecode")
+                facts.decodedData = bytesOf(image.getStreamData(qpdf_dl_generalized));
         }
         facts.readable = true;
     } catch (const std::exception &e) {

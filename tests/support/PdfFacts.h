@@ -20,7 +20,7 @@ struct PdfFacts
     int width = 0;
     int height = 0;
     QByteArray rawData;     // the stream as stored in the file
-    QByteArray decodedData; // after the generalized filters (Flate)
+    QByteArray decodedData; // after Flate; left empty for a JPEG
 
     static PdfFacts read(const QString &path);
 };
