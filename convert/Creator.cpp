@@ -26,8 +26,9 @@ void Creator::loadPicture(const QString &path)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QByteArray format = reader.format();
-    // Decoding the whole picture catches a file cut short, which would
-    // otherwise reach the PDF as a broken page.
+    // Decoding the whole picture, not just its header, catches a file whose
+    // header promises a picture that is not there; the printer would
+    // otherwise get a page it cannot draw.
     if (format.isEmpty() || reader.read().isNull())
         throw RuntimeError(u"Invalid picture"_s);
     m_encoded = encoded;

@@ -55,7 +55,7 @@ int main(int argc, char *argv[])
     QString error;
     const auto request = JobRequest::parse(arguments, &error);
     if (!request)
-        return say(error + u"\n"_s + JobRequest::usage(), BadCommandLine);
+        return say(error + u" (see --help)"_s, BadCommandLine);
     if (request->helpWanted) {
         std::fputs(qPrintable(JobRequest::usage()), stdout);
         return Written;

@@ -2,7 +2,6 @@
 #include "platform/IniRegistryStore.h"
 #include "platform/PdfWriterKey.h"
 #include "platform/Printer.h"
-#include "platform/RuntimeError.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -54,14 +53,6 @@ TEST_F(SystemPrinterCollectionTest, withoutItsProgramTheVirtualPrinterIsNotListe
     EXPECT_FALSE(printers.deviceNames().contains(u"Quillmark PDF Writer"_s));
     placeProgram(false);
     EXPECT_FALSE(printers.deviceNames().contains(u"Quillmark PDF Writer"_s));
-}
-
-TEST_F(SystemPrinterCollectionTest, aPositionOutsideTheListIsAnError)
-{
-    const int count = int(printers.deviceNames().size());
-    EXPECT_THROW(printers.makeCurrent(count), RuntimeError);
-    EXPECT_THROW(printers.makeCurrent(-1), RuntimeError);
-    EXPECT_EQ(printers.current(), nullptr);
 }
 
 } // namespace

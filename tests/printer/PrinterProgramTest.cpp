@@ -189,6 +189,19 @@ TEST_F(PrinterProgramTest, anyOtherImageIsEmbeddedLosslessly)
     }
 }
 
+TEST_F(PrinterProgramTest, transparencyIsLaidOverWhitePaper)
+{
+    QImage image(2, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    image.setPixel(1, 0, qRgba(200, 0, 0, 255));
+    const QString path = folder.filePath(u"page.png"_s);
+    ASSERT_TRUE(image.save(path, "PNG"));
+    ASSERT_EQ(print({u"--image"_s, path}).status, 0);
+    const PdfFacts pdf = PdfFacts::read(output);
+    EXPECT_EQ(pdf.colourSpace, QByteArray("/DeviceRGB"));
+    EXPECT_EQ(pdf.decodedData, QByteArray("\xff\xff\xff\xc8\x00\x00", 6));
+}
+
 TEST_F(PrinterProgramTest, theImageFillsThePaperOrTheGivenRectangle)
 {
     const QString landscape = placeImage(TestImages::jpeg({300, 100}));
