@@ -4,6 +4,8 @@
 #include "platform/IniSettingsStore.h"
 #include "platform/SystemClock.h"
 #include "platform/SystemRandom.h"
+#include "platform/IniRegistryStore.h"
+#include "platform/SystemPrinterCollection.h"
 #include "platform/WidgetDialogs.h"
 
 #include <QCoreApplication>
@@ -24,6 +26,11 @@ SystemServices::SystemServices() : m_dialogs(std::make_unique<WidgetDialogs>())
     m_platform.settings = m_settings.get();
     m_platform.clock = m_clock.get();
     m_platform.random = m_random.get();
+    m_registry = std::make_unique<IniRegistryStore>();
+    m_platform.registry = m_registry.get();
+    m_printers =
+        std::make_unique<SystemPrinterCollection>(m_platform.applicationFolder, *m_registry);
+    m_platform.printers = m_printers.get();
 }
 
 SystemServices::~SystemServices() = default;

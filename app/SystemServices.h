@@ -9,6 +9,8 @@ class WidgetDialogs;
 class IniSettingsStore;
 class SystemClock;
 class SystemRandom;
+class IniRegistryStore;
+class SystemPrinterCollection;
 
 // The real services of this system, owned for the program's lifetime.
 class SystemServices
@@ -25,5 +27,7 @@ private:
     std::unique_ptr<IniSettingsStore> m_settings;
     std::unique_ptr<SystemClock> m_clock;
     std::unique_ptr<SystemRandom> m_random;
+    std::unique_ptr<IniRegistryStore> m_registry;
+    std::unique_ptr<SystemPrinterCollection> m_printers;
     Platform m_platform;
 };

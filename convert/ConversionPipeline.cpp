@@ -1,19 +1,13 @@
 #include "convert/ConversionPipeline.h"
 
+#include "convert/PdfPrinterStage.h"
 #include "convert/PrinterStage.h"
 #include "convert/ScriptRasteriserStage.h"
 #include "platform/Platform.h"
 
-namespace {
+using namespace Qt::StringLiterals;
 
-// Stand-in until the printer is wired in: the run walks the list and makes
-// no PDF.
-class NoPrinter : public PrinterStage
-{
-public:
-    QCoro::Task<> handshake(QString, ErrorTrap &) override { co_return; }
-    QCoro::Task<Outcome> print(QString, ErrorTrap &) override { co_return Outcome::NoImage; }
-};
+namespace {
 
 // The script as installed beside the program, with its default limits.
 ScriptRasteriserOptions installedScript(const Platform &platform)
@@ -27,9 +21,14 @@ ScriptRasteriserOptions installedScript(const Platform &platform)
 
 ConversionPipeline::ConversionPipeline(const Platform &platform)
     : m_rasteriser(
-          std::make_unique<ScriptRasteriserStage>(*platform.shell, installedScript(platform))),
-      m_printer(std::make_unique<NoPrinter>())
-{}
+          std::make_unique<ScriptRasteriserStage>(*platform.shell, installedScript(platform)))
+{
+    // The printer picks the image up where the rasteriser left it: the
+    // staging folder may be the user's own when the program's is read-only.
+    m_printer = std::make_unique<PdfPrinterStage>(PdfPrinterStage::Parts{
+        *platform.registry, *platform.printers,
+        [rasteriser = m_rasteriser.get()] { return rasteriser->stagingFolder(); }});
+}
 
 ConversionPipeline::~ConversionPipeline() = default;
 

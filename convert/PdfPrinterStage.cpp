@@ -1,0 +1,193 @@
+#include "convert/PdfPrinterStage.h"
+
+
+#include "app/ErrorTrap.h"
+#include "platform/FileOps.h"
+#include "platform/PdfWriterKey.h"
+#include "platform/Printer.h"
+#include "platform/PrinterCollection.h"
+#include "platform/PrintJob.h"
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr quint32 KeyAllAccess = 0x3F;
+
+// Gives the window a turn: pending events run before the stage goes on.
+QCoro::Task<> letEventsRun()
+{
+    co_await QCoro::sleepFor(0ms);
+}
+
+// Ends the document and keeps the job; a job the printer refused at once is
+// a failure of this step.
+QCoro::Task<> endDocument(Printer *printer, std::shared_ptr<PrintJob> *job)
+{
+    *job = co_await printer->endDoc();
+    if ((*job)->state() == PrintJob::State::Failed)
+        throw RuntimeError((*job)->message());
+}
+
+} // namespace
+
+PdfPrinterStage::PdfPrinterStage(Parts parts) : m_parts(std::move(parts)) {}
+
+PdfPrinterStage::~PdfPrinterStage()
+{
+    *m_alive = false;
+}
+
+QCoro::Task<> PdfPrinterStage::handshake(QString outputPath, ErrorTrap &trap)
+{
+    const auto alive = m_alive;
+    RegistryStore &store = m_parts.registry;
+    m_recorded.clear();
+    QString why;
+    const auto check = [&why](qint32 result) {
+        if (result != ERROR_SUCCESS)
+            throw RuntimeError(why);
+    };
+
+    if (!co_await trap.step(128, [&] {
+            quint32 disposition = 0;
+            check(RegCreateKeyExA(store, HKEY_CURRENT_USER, PdfWriterKey::KeyPath, 0, nullptr,
+                                  REG_OPTION_NON_VOLATILE, KeyAllAccess, nullptr, &m_key,
+                                  &disposition, &why));
+        }))
+        co_return;
+    if (!*alive)
+        co_return;
+    QString value = outputPath; // 130
+    bool written = co_await trap.step(132, [&] {
+        check(RegSetValueExA(store, m_key, PdfWriterKey::OutputFile, 0, REG_SZ, value, &why));
+    });
+    if (!*alive)
+        co_return;
+    value = u"1"_s; // 134
+    written = co_await trap.step(136, [&] {
+        check(RegSetValueExA(store, m_key, PdfWriterKey::BypassSaveAs, 0, REG_SZ, value, &why));
+    }) && written;
+    if (!*alive)
+        co_return;
+    co_await trap.step(138, [&] { RegCloseKey(store, m_key); });
+    if (*alive && written)
+        m_recorded = outputPath;
+}
+
+bool PdfPrinterStage::selectPdfWriter()
+{
+    const QStringList names = m_parts.printers.deviceNames();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names.at(i) == PdfWriterKey::DeviceName) {
+            m_parts.printers.makeCurrent(int(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+PrinterStage::Outcome PdfPrinterStage::abandon(const QString &image)
+{
+    // The image goes with its entry: left behind, it would be printed under
+    // the next entry's name should that entry's script make none.
+    DeleteFileQuietly(image);
+    return Outcome::Failed;
+}
+
+QCoro::Task<PrinterStage::Outcome> PdfPrinterStage::print(QString outputPath, ErrorTrap &trap)
+{
+    const auto alive = m_alive;
+    const QString image = QDir::cleanPath(m_parts.stagingFolder() + u"/current.jpg"_s);
+
+    bool present = false;
+    co_await trap.step(170, [&] { present = FileExists(image); });
+    if (!*alive)
+        co_return Outcome::Failed;
+    if (!present)
+        co_return Outcome::NoImage;
+    if (m_recorded != outputPath) // the handshake's failure has been reported
+        co_return abandon(image);
+
+    const QString printerName = PdfWriterKey::DeviceName; // 172
+    bool found = false;
+    const bool listed = co_await trap.step(174, [&] { found = selectPdfWriter(); });
+    if (!*alive)
+        co_return Outcome::Failed;
+    if (!listed)
+        co_return abandon(image);
+    if (!found) {
+        co_await trap.fail(176, u"The printer \"%1\" is not installed."_s.arg(printerName));
+        co_return *alive ? abandon(image) : Outcome::Failed;
+    }
+
+    // A step that succeeds does not wait, so the stage is still there when the
+    // next one starts; only the hand-over at 184 waits.
+    Printer *printer = m_parts.printers.current();
+    std::shared_ptr<PrintJob> job;
+    const bool handedOver = co_await trap.step(178, [&] {
+        m_creator.loadPicture(image);
+    }) && co_await trap.step(180, [&] {
+        printer->setScaleMode(Printer::Pixels);
+    }) && co_await trap.step(182, [&] {
+        printer->paintPicture(m_creator.pictureBytes(), m_creator.pictureFormat(),
+                              QRectF(m_creator.scaleLeft(), m_creator.scaleTop(),
+                                     printer->scaleWidth(), printer->scaleHeight()));
+    }) && co_await trap.await(184, endDocument(printer, &job));
+    if (!*alive)
+        co_return Outcome::Failed;
+    if (!handedOver)
+        co_return abandon(image);
+
+    co_await trap.await(186, letEventsRun());
+    if (!*alive)
+        co_return Outcome::Failed;
+    co_await trap.await(188, letEventsRun());
+    if (!*alive)
+        co_return Outcome::Failed;
+    co_await trap.step(190, [&] { DeleteFileQuietly(image); });
+    if (!*alive)
+        co_return Outcome::Failed;
+    co_return co_await waitForPdf(outputPath, std::move(job), trap);
+}
+
+QCoro::Task<PrinterStage::Outcome>
+PdfPrinterStage::waitForPdf(QString outputPath, std::shared_ptr<PrintJob> job, ErrorTrap &trap)
+{
+    const auto alive = m_alive;
+    const auto timeout = m_jobTimeout;
+    // The job's end is the sign, not a file at the output path: a PDF from an
+    // earlier run may stand there until the printer replaces it.
+    const QDeadlineTimer deadline(timeout);
+    while (!job->isFinished() && !deadline.hasExpired()) {
+        co_await qCoro(job.get(), &PrintJob::stateChanged,
+                       std::chrono::milliseconds(deadline.remainingTime()));
+        if (!*alive)
+            co_return Outcome::Failed;
+    }
+
+    QString failure;
+    if (!job->isFinished()) {
+        failure = u"The printer \"%1\" did not finish %2 within %3 seconds."_s.arg(
+            PdfWriterKey::DeviceName, outputPath,
+            QString::number(std::chrono::duration_cast<std::chrono::seconds>(timeout).count()));
+    } else if (job->state() == PrintJob::State::Failed) {
+        failure = job->message();
+    } else if (!FileExists(outputPath)) {
+        failure = u"The printer \"%1\" finished the job but wrote no file at %2."_s.arg(
+            PdfWriterKey::DeviceName, outputPath);
+    }
+    // A job still at work is stopped before the report waits for the user.
+    job.reset();
+    if (failure.isEmpty())
+        co_return Outcome::Printed;
+    co_await trap.fail(192, failure);
+    co_return Outcome::Failed;
+}

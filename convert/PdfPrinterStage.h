@@ -1,0 +1,62 @@
+#pragma once
+
+#include "convert/Creator.h"
+#include "convert/PrinterStage.h"
+#include "platform/RegStuff.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class PrintJob;
+class Printer;
+class PrinterCollection;
+class RegistryStore;
+
+// The PDF printer "Quillmark PDF Writer" as a stage of the conversion run.
+// The handshake records in the per-user store where the next PDF goes; the
+// print stage paints the rasteriser's image over the printer's whole page,
+// hands the page over and waits until the printer has written the PDF.
+class PdfPrinterStage : public PrinterStage
+{
+public:
+    struct Parts
+    {
+        RegistryStore &registry;
+        PrinterCollection &printers;
+        // The folder the rasteriser leaves current.jpg in, asked for every entry.
+        std::function<QString()> stagingFolder;
+    };
+
+    static constexpr std::chrono::milliseconds DefaultJobTimeout{std::chrono::seconds(120)};
+
+    explicit PdfPrinterStage(Parts parts);
+    ~PdfPrinterStage() override;
+
+    QCoro::Task<> handshake(QString outputPath, ErrorTrap &trap) override;
+    QCoro::Task<Outcome> print(QString outputPath, ErrorTrap &trap) override;
+
+    // How long a job may take before its entry is given up.
+    void setJobTimeout(std::chrono::milliseconds timeout) { m_jobTimeout = timeout; }
+
+    const Creator &creator() const { return m_creator; }
+
+private:
+    bool selectPdfWriter();
+    Outcome abandon(const QString &image);
+    QCoro::Task<Outcome> waitForPdf(QString outputPath, std::shared_ptr<PrintJob> job,
+                                    ErrorTrap &trap);
+
+    Parts m_parts;
+    Creator m_creator;
+    // Kept from entry to entry, as the handshake opens and closes the key
+    // for every one of them.
+    HKEY m_key = 0;
+    // The output path both handshake values were recorded for; a job printed
+    // after a failed handshake would go to an earlier entry's file.
+    QString m_recorded;
+    std::chrono::milliseconds m_jobTimeout = DefaultJobTimeout;
+    // Cleared when the stage goes away; a suspended stage checks it after
+    // every wait and ends without touching anything.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/RegistryStore.h"
+
+// The key store on disk: one INI file per key under a per-user folder,
+// "$XDG_CONFIG_HOME/quillmark-registry/Software/Quillmark PDF Writer.ini" for
+// the key "Software\Quillmark PDF Writer". Values are written as UTF-8 text,
+// whole, and every write replaces the file atomically, so the printer program
+// reading it at the same moment sees either the old values or the new ones.
+class IniRegistryStore : public RegistryStore
+{
+public:
+    // The store under the user's configuration folder.
+    IniRegistryStore();
+    // A store under another folder.
+    explicit IniRegistryStore(QString root);
+
+    // "$XDG_CONFIG_HOME/quillmark-registry", or "~/.config/quillmark-registry"
+    // when the variable is unset or not an absolute path.
+    static QString defaultRoot();
+
+    // The INI file of a key, or "" when the key's name cannot be a path.
+    QString fileOf(const QString &keyPath) const;
+
+    bool keyExists(const QString &keyPath) const override;
+    QString createKey(const QString &keyPath) override;
+    QString writeValue(const QString &keyPath, const QString &name, const QString &value) override;
+    std::optional<QString> readValue(const QString &keyPath, const QString &name) const override;
+
+private:
+    QString m_root;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <QPageSize>
+#include <QString>
+
+class RegistryStore;
+
+// The paper of the PDF printer. The rasterising script draws its page on the
+// same paper, so that stretching its image over the printer's page keeps the
+// figure's shape; both follow the rule of forPdfWriter().
+namespace PaperSize {
+
+// The paper of a name as the system's paper library spells it ("a4",
+// "letter", "legal", ...), in any letter case; nothing for an unknown name.
+std::optional<QPageSize> fromName(const QString &name);
+
+// The system's default paper name, looked up as the paper library does: the
+// PAPERSIZE variable, else the first word of the file named by PAPERCONF or
+// of /etc/papersize. "" when none is set.
+QString systemName();
+
+// The value PaperSize under the printer's key when it names a paper, else the
+// system's default paper, else A4.
+QPageSize forPdfWriter(const RegistryStore &store);
+
+} // namespace PaperSize

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The names the program and the printer program "Quillmark PDF Writer" agree
+// on: the printer's device name, its key in the per-user store, and the
+// values under that key.
+namespace PdfWriterKey {
+
+inline const QString DeviceName = QStringLiteral("Quillmark PDF Writer");
+inline const QString KeyPath = QStringLiteral("Software\\Quillmark PDF Writer");
+inline const QString ProgramName = QStringLiteral("quillmark-pdf-writer");
+
+// Where the next PDF goes; "1" when the printer must not ask for a file name;
+// the paper's name ("a4", "letter", ...), optional.
+inline const QString OutputFile = QStringLiteral("OutputFile");
+inline const QString BypassSaveAs = QStringLiteral("BypassSaveAs");
+inline const QString PaperSize = QStringLiteral("PaperSize");
+
+} // namespace PdfWriterKey

@@ -1,0 +1,60 @@
+#include "platform/VirtualPrinter.h"
+
+#include "platform/PdfWriterKey.h"
+#include "platform/RuntimeError.h"
+#include "platform/VirtualPrintJob.h"
+
+#include <cmath>
+#include <QCoro/QCoroSignal>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+VirtualPrinter::VirtualPrinter(QString program, QPageSize paper)
+    : m_program(std::move(program)), m_paper(std::move(paper))
+{}
+
+QString VirtualPrinter::deviceName() const
+{
+    return PdfWriterKey::DeviceName;
+}
+
+QSizeF VirtualPrinter::drawableSize() const
+{
+    const QSize points = m_paper.sizePoints();
+    return QSizeF(std::round(points.width() * DotsPerInch / 72.0),
+                  std::round(points.height() * DotsPerInch / 72.0));
+}
+
+void VirtualPrinter::drawPicture(const QByteArray &encoded, const QByteArray &format,
+                                 const QRectF &target)
+{
+    if (m_page)
+        throw RuntimeError(u"The printer \"%1\" takes one picture per page."_s.arg(deviceName()));
+    m_page = Picture{encoded, format, target};
+}
+
+QCoro::Task<std::shared_ptr<PrintJob>> VirtualPrinter::endDoc()
+{
+    if (!m_page)
+        throw RuntimeError(u"There is nothing on the page to print."_s);
+    const Picture page = std::move(*m_page);
+    m_page.reset();
+
+    // Pixels become points by the page's own ratio, so a picture over the
+    // whole drawable area covers the whole paper despite the rounding.
+    const QSize points = m_paper.sizePoints();
+    const QSizeF pixels = drawableSize();
+    const double sx = points.width() / pixels.width();
+    const double sy = points.height() / pixels.height();
+    const QRectF pageRect(page.target.x() * sx, page.target.y() * sy, page.target.width() * sx,
+                          page.target.height() * sy);
+
+    auto job = std::make_shared<VirtualPrintJob>(m_program);
+    job->start(page.encoded, page.format, pageRect);
+    // Nothing of this printer is touched after the wait: it may have been
+    // replaced as the current printer meanwhile.
+    while (job->state() == PrintJob::State::Starting)
+        co_await qCoro(job.get(), &PrintJob::stateChanged);
+    co_return job;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/Printer.h"
+
+#include <optional>
+#include <QPageSize>
+
+// The printer "Quillmark PDF Writer" as the program draws on it: a page of
+// the printer's paper at 300 dots per inch without an unprintable border.
+// The page keeps the picture's encoded bytes, so the printer program can put
+// a JPEG into the PDF unchanged; ending the document hands the page to that
+// program as one job.
+class VirtualPrinter : public Printer
+{
+public:
+    static constexpr int DotsPerInch = 300;
+
+    VirtualPrinter(QString program, QPageSize paper);
+
+    QString deviceName() const override;
+    QPageSize paper() const { return m_paper; }
+
+    QCoro::Task<std::shared_ptr<PrintJob>> endDoc() override;
+
+protected:
+    int resolution() const override { return DotsPerInch; }
+    QSizeF drawableSize() const override;
+    // The page holds one picture: the printer program prints one image per job.
+    void drawPicture(const QByteArray &encoded, const QByteArray &format,
+                     const QRectF &target) override;
+
+private:
+    struct Picture
+    {
+        QByteArray encoded;
+        QByteArray format;
+        QRectF target; // device pixels
+    };
+
+    QString m_program;
+    QPageSize m_paper;
+    std::optional<Picture> m_page;
+};

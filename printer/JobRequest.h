@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+// What the command line asks the printer to print: one image, stretched over
+// the whole page or over a rectangle of it.
+struct JobRequest
+{
+    QString imagePath;
+    // PDF points from the page's top-left corner; nothing for the whole page.
+    std::optional<QRectF> rect;
+    bool helpWanted = false;
+
+    // Reads the arguments that follow the program's name. Returns nothing
+    // and sets `error` when they make no request.
+    static std::optional<JobRequest> parse(const QStringList &arguments, QString *error);
+
+    static QString usage();
+};

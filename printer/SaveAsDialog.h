@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// Asks where the PDF goes, proposing `proposal`. Needs a QApplication.
+// Returns the chosen path, or "" when the user cancels.
+QString askWhereToSave(const QString &proposal);

@@ -1,0 +1,106 @@
+// quillmark-pdf-writer: the virtual printer "Quillmark PDF Writer". Each run
+// prints one job, an image on one page, into a PDF file; see JobRequest's
+// usage text for the command line, the values it reads and its exit status.
+
+#include "JobRequest.h"
+#include "PdfPage.h"
+#include "platform/IniRegistryStore.h"
+#include "platform/PaperSize.h"
+#include "platform/PdfWriterKey.h"
+#include "PublishFile.h"
+#include "SaveAsDialog.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum ExitStatus
+{
+    Written = 0,
+    JobFailed = 1,
+    BadCommandLine = 2,
+    Cancelled = 3,
+};
+
+int say(const QString &message, int status)
+{
+    std::fputs(qPrintable(u"quillmark-pdf-writer: "_s + message + u'\n'), stderr);
+    return status;
+}
+
+bool displayAvailable()
+{
+    const auto set = [](const char *name) {
+        const char *value = std::getenv(name);
+        return value && *value;
+    };
+    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QFile::decodeName(argv[i]));
+    QString error;
+    const auto request = JobRequest::parse(arguments, &error);
+    if (!request)
+        return say(error + u" (see --help)"_s, BadCommandLine);
+    if (request->helpWanted) {
+        std::fputs(qPrintable(JobRequest::usage()), stdout);
+        return Written;
+    }
+
+    // The job is taken now: a later handshake cannot send it elsewhere.
+    const IniRegistryStore store;
+    const QString outputFile =
+        store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::OutputFile).value_or(QString());
+    const bool bypassSaveAs =
+        store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::BypassSaveAs) == u"1"_s;
+    const QPageSize paper = PaperSize::forPdfWriter(store);
+
+    QString target = outputFile;
+    std::unique_ptr<QCoreApplication> application;
+    if (bypassSaveAs) {
+        if (target.isEmpty())
+            return say(u"no output file is set under %1"_s.arg(PdfWriterKey::KeyPath), JobFailed);
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    } else {
+        if (!displayAvailable())
+            return say(u"no display to ask where the PDF goes"_s, JobFailed);
+        application = std::make_unique<QApplication>(argc, argv);
+        target = askWhereToSave(outputFile);
+        if (target.isEmpty())
+            return say(u"the job was cancelled; no PDF was written"_s, Cancelled);
+    }
+
+    QFile image(request->imagePath);
+    if (!image.open(QIODevice::ReadOnly))
+        return say(u"cannot read the image %1: %2"_s.arg(request->imagePath, image.errorString()),
+                   JobFailed);
+    const QByteArray imageFile = image.readAll();
+
+    // Whole points, as the rasterising script and Ghostscript measure paper.
+    const QSizeF page(paper.sizePoints());
+    QByteArray pdf;
+    try {
+        pdf = makePdfPage(imageFile, page, request->rect.value_or(QRectF(QPointF(), page)));
+    } catch (const std::exception &e) {
+        return say(u"%1: %2"_s.arg(request->imagePath, QString::fromLocal8Bit(e.what())),
+                   JobFailed);
+    }
+    const QString failure = publishFile(target, pdf);
+    if (!failure.isEmpty())
+        return say(failure, JobFailed);
+    return Written;
+}

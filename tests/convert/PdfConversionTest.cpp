@@ -1,0 +1,135 @@
+#include "app/ErrorTrap.h"
+#include "convert/ConversionRun.h"
+#include "convert/PdfPrinterStage.h"
+#include "inputs/InputList.h"
+#include "platform/IniRegistryStore.h"
+#include "platform/PdfWriterKey.h"
+#include "platform/Printer.h"
+#include "platform/SystemPrinterCollection.h"
+#include "support/FakeCommandWindow.h"
+#include "support/FakeDialogs.h"
+#include "support/FakeStages.h"
+#include "support/PdfFacts.h"
+#include "support/TestImages.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Stands in for the rasterising script: leaves the entry's image, if it has
+// one, as current.jpg.
+QCoro::Task<bool> dropImage(QString path, QByteArray jpeg)
+{
+    if (!jpeg.isEmpty())
+        TestImages::write(path, jpeg);
+    co_return true;
+}
+
+// The printer stage with the real printer program from the build, fed by a
+// rasteriser that drops ready-made JPEGs.
+class PdfConversionTest : public ::testing::Test
+{
+protected:
+    PdfConversionTest()
+    {
+        QDir().mkpath(staging);
+        QDir().mkpath(outFolder);
+        window.folderText = outFolder + u'/';
+        store.createKey(PdfWriterKey::KeyPath);
+        store.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::PaperSize, u"letter"_s);
+        rasteriser.behaviour = [this](QString input, ErrorTrap &) {
+            return dropImage(staging + u"/current.jpg"_s, images.value(input));
+        };
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFileInfo(stageDir + u"/quillmark-pdf-writer"_s).isExecutable())
+            << "no printer program in " << stageDir.toStdString() << " (PRESSLING_STAGE_DIR)";
+    }
+
+    QTemporaryDir folder;
+    QString staging = folder.filePath(u"ps"_s);
+    QString outFolder = folder.filePath(u"out"_s);
+    QString stageDir = qEnvironmentVariable("PRESSLING_STAGE_DIR");
+    QHash<QString, QByteArray> images;
+
+    // The store the printer program reads too: both follow XDG_CONFIG_HOME.
+    IniRegistryStore store;
+    SystemPrinterCollection printers{stageDir, store};
+    PdfPrinterStage stage{{store, printers, [this] { return staging; }}};
+    InputList list;
+    FakeCommandWindow window;
+    FakeDialogs dialogs;
+    FakeRasteriser rasteriser;
+    ConversionRun run{{list, window, dialogs, rasteriser, stage}};
+};
+
+TEST_F(PdfConversionTest, everyEntryBecomesAOnePagePdfOnThePrintersPaper)
+{
+    const QByteArray landscape = TestImages::jpeg({300, 150}, Qt::blue);
+    const QByteArray grey = TestImages::jpeg({150, 300}, Qt::gray, true);
+    images.insert(u"/eps/chart.eps"_s, landscape);
+    images.insert(u"/eps/grey.eps"_s, grey);
+    list.addMany({u"/eps/chart.eps"_s, u"/eps/grey.eps"_s, u"/eps/none.eps"_s});
+    ASSERT_TRUE(TestImages::write(outFolder + u"/chart.pdf"_s, "an earlier run's PDF"));
+
+    finish(run.PushButton2_Click());
+
+    EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
+    const struct
+    {
+        QString name;
+        QByteArray jpeg;
+        QByteArray colourSpace;
+    } made[] = {
+        {u"chart.pdf"_s, landscape, "/DeviceRGB"},
+        {u"grey.pdf"_s, grey, "/DeviceGray"},
+    };
+    for (const auto &row : made) {
+        const PdfFacts pdf = PdfFacts::read(outFolder + u'/' + row.name);
+        ASSERT_TRUE(pdf.readable) << row.name.toStdString() << ": " << pdf.error.toStdString();
+        EXPECT_EQ(pdf.pages, 1);
+        EXPECT_EQ(pdf.mediaBox, QSizeF(612, 792));
+        EXPECT_EQ(pdf.imageMatrix, (QList<double>{612, 0, 0, 792, 0, 0}));
+        EXPECT_EQ(pdf.colourSpace, row.colourSpace);
+        EXPECT_EQ(pdf.rawData, row.jpeg);
+    }
+    EXPECT_EQ(QDir(outFolder).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{u"chart.pdf"_s, u"grey.pdf"_s}));
+    EXPECT_FALSE(QFile::exists(staging + u"/current.jpg"_s));
+    EXPECT_EQ(store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::OutputFile),
+              outFolder + u"/none.pdf"_s);
+    ASSERT_NE(printers.current(), nullptr);
+    EXPECT_EQ(printers.current()->deviceName(), u"Quillmark PDF Writer"_s);
+}
+
+TEST_F(PdfConversionTest, aJobThePrinterCannotWriteIsReportedAndTheRunGoesOn)
+{
+    window.folderText = folder.filePath(u"missing/"_s);
+    images.insert(u"/eps/a.eps"_s, TestImages::jpeg({30, 20}));
+    images.insert(u"/eps/b.eps"_s, TestImages::jpeg({30, 20}));
+    list.addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
+
+    finish(run.PushButton2_Click());
+
+    const QStringList messages = dialogs.messages();
+    ASSERT_EQ(messages.size(), 3);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(messages[i].startsWith(u"quillmark-pdf-writer: cannot write "_s))
+            << messages[i].toStdString();
+        EXPECT_TRUE(messages[i].contains(u"at line 192"_s));
+    }
+    EXPECT_EQ(messages[2], u"Done."_s);
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(u"missing"_s)));
+}
+
+} // namespace

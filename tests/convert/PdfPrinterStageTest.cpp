@@ -1,0 +1,263 @@
+#include "convert/PdfPrinterStage.h"
+#include "app/ErrorTrap.h"
+#include "platform/IniRegistryStore.h"
+#include "platform/PdfWriterKey.h"
+#include "support/FakeDialogs.h"
+#include "support/FakePrinters.h"
+#include "support/TestImages.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using Outcome = PrinterStage::Outcome;
+
+namespace {
+
+struct Report
+{
+    int step;
+    QString description;
+};
+
+class PdfPrinterStageTest : public ::testing::Test
+{
+protected:
+    PdfPrinterStageTest()
+    {
+        QDir().mkpath(staging);
+        trap.onFailure = [this](int step, const QString &description) {
+            reports.push_back({step, description});
+        };
+        // The writer finishes every job by putting a file at the output path.
+        writer().onJob = [this](PrintJob &job) {
+            TestImages::write(output, "%PDF-new");
+            job.advance(PrintJob::State::Done);
+        };
+    }
+
+    FakePrinterDevice &writer() { return printers.device(1); }
+
+    std::optional<QString> recorded(const QString &name) const
+    {
+        return IniRegistryStore(registryRoot).readValue(PdfWriterKey::KeyPath, name);
+    }
+
+    QByteArray placeImage(QSize size = {400, 200})
+    {
+        const QByteArray jpeg = TestImages::jpeg(size);
+        EXPECT_TRUE(TestImages::write(image, jpeg));
+        return jpeg;
+    }
+
+    Outcome printEntry(const QString &path)
+    {
+        finish(stage.handshake(path, trap));
+        return finish(stage.print(path, trap));
+    }
+
+    QTemporaryDir folder;
+    QString staging = folder.filePath(u"ps"_s);
+    QString image = staging + u"/current.jpg"_s;
+    QString output = folder.filePath(u"chart.pdf"_s);
+    QString registryRoot = folder.filePath(u"registry"_s);
+    IniRegistryStore store{registryRoot};
+    FakePrinterCollection printers{{u"Office Laser"_s, u"Quillmark PDF Writer"_s}};
+    FakeDialogs dialogs;
+    ErrorTrap trap{dialogs, u"PushButton2_Click"_s};
+    std::vector<Report> reports;
+    PdfPrinterStage stage{{store, printers, [this] { return staging; }}};
+};
+
+TEST_F(PdfPrinterStageTest, theHandshakeRecordsThePathWholeAndNoPrompt)
+{
+    for (const QString &path : {u"/out/chart.pdf"_s, u"/out/Übersicht – 図表.pdf"_s}) {
+        finish(stage.handshake(path, trap));
+        EXPECT_EQ(recorded(PdfWriterKey::OutputFile), path);
+        EXPECT_EQ(recorded(PdfWriterKey::BypassSaveAs), u"1"_s);
+    }
+    finish(stage.handshake(u"/out/chart.pdf"_s, trap));
+    QFile ini(store.fileOf(PdfWriterKey::KeyPath));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QList<QByteArray> lines = ini.readAll().split('\n');
+    EXPECT_TRUE(lines.contains("OutputFile=/out/chart.pdf"));
+    EXPECT_TRUE(lines.contains("BypassSaveAs=1"));
+    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(PdfPrinterStageTest, anEntryWithoutImageKeepsTheHandshakeAndPrintsNothing)
+{
+    EXPECT_EQ(printEntry(u"/out/chart.pdf"_s), Outcome::NoImage);
+    EXPECT_EQ(recorded(PdfWriterKey::OutputFile), u"/out/chart.pdf"_s);
+    EXPECT_EQ(recorded(PdfWriterKey::BypassSaveAs), u"1"_s);
+    EXPECT_EQ(printers.listings, 0);
+    EXPECT_TRUE(writer().painted.empty());
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(PdfPrinterStageTest, theImageIsStretchedOverTheWholePageAsItsBytesStand)
+{
+    const QByteArray landscape = placeImage({400, 200}); // on a portrait page
+    EXPECT_EQ(printEntry(output), Outcome::Printed);
+
+    ASSERT_EQ(writer().painted.size(), 1u);
+    EXPECT_EQ(writer().painted[0].target, QRectF(0, 0, 2480, 3508));
+    EXPECT_EQ(writer().painted[0].encoded, landscape);
+    EXPECT_EQ(writer().painted[0].format, QByteArray("jpeg"));
+    EXPECT_EQ(writer().scaleMode(), Printer::Pixels);
+    EXPECT_EQ(writer().jobs.size(), 1u);
+    EXPECT_TRUE(printers.device(0).painted.empty());
+    EXPECT_FALSE(QFile::exists(image));
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(stage.creator().pictureBytes(), landscape);
+}
+
+TEST_F(PdfPrinterStageTest, aPrinterNamedOnlyAlikeIsNotChosen)
+{
+    FakePrinterCollection alike{
+        {u"quillmark pdf writer"_s, u"QUILLMARK PDF WRITER"_s, u"Quillmark PDF Writer "_s}};
+    PdfPrinterStage lookalike{{store, alike, [this] { return staging; }}};
+    placeImage();
+    finish(lookalike.handshake(output, trap));
+    EXPECT_EQ(finish(lookalike.print(output, trap)), Outcome::Failed);
+
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].step, 176);
+    EXPECT_EQ(reports[0].description, u"The printer \"Quillmark PDF Writer\" is not installed."_s);
+    EXPECT_TRUE(alike.madeCurrent.empty());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(alike.device(i).painted.empty());
+    EXPECT_FALSE(QFile::exists(image));
+}
+
+TEST_F(PdfPrinterStageTest, everyPrintedEntrySelectsThePrinterAgain)
+{
+    for (int entry = 0; entry < 3; ++entry) {
+        printers.makeCurrent(0); // something else took over meanwhile
+        placeImage();
+        EXPECT_EQ(printEntry(output), Outcome::Printed);
+        EXPECT_EQ(printers.current(), &writer());
+    }
+    EXPECT_EQ(printers.listings, 3);
+    EXPECT_EQ(printers.madeCurrent, (std::vector<int>{0, 1, 0, 1, 0, 1}));
+    EXPECT_EQ(writer().painted.size(), 3u);
+    EXPECT_TRUE(printers.device(0).painted.empty());
+}
+
+TEST_F(PdfPrinterStageTest, anImageThatCannotBeLoadedIsReportedAndNotPrinted)
+{
+    placeImage();
+    EXPECT_EQ(printEntry(output), Outcome::Printed);
+    ASSERT_TRUE(TestImages::write(image, "not a picture"));
+    EXPECT_EQ(printEntry(u"/out/second.pdf"_s), Outcome::Failed);
+
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].step, 178);
+    EXPECT_EQ(reports[0].description, u"Invalid picture"_s);
+    // Nothing of the earlier entry is printed under this entry's name.
+    EXPECT_EQ(writer().painted.size(), 1u);
+    EXPECT_EQ(writer().jobs.size(), 1u);
+    EXPECT_FALSE(QFile::exists(image));
+}
+
+TEST_F(PdfPrinterStageTest, aJobThatFailsIsReportedWithThePrintersMessage)
+{
+    // Refused as it is handed over, the job fails step 184; failing while
+    // the printer works on it, step 192.
+    for (const bool atOnce : {true, false}) {
+        reports.clear();
+        writer().onJob = [atOnce](PrintJob &job) {
+            const auto fail = [&job] {
+                job.advance(PrintJob::State::Failed,
+                            u"cannot write /out/chart.pdf: Permission denied"_s);
+            };
+            if (atOnce)
+                fail();
+            else
+                QTimer::singleShot(10, &job, fail);
+        };
+        placeImage();
+        EXPECT_EQ(printEntry(output), Outcome::Failed);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].step, atOnce ? 184 : 192);
+        EXPECT_EQ(reports[0].description, u"cannot write /out/chart.pdf: Permission denied"_s);
+        EXPECT_FALSE(QFile::exists(image));
+    }
+}
+
+TEST_F(PdfPrinterStageTest, aJobThatNeverEndsIsGivenUpAfterTheBound)
+{
+    writer().onJob = nullptr;
+    stage.setJobTimeout(std::chrono::milliseconds(50));
+    placeImage();
+    EXPECT_EQ(printEntry(output), Outcome::Failed);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].step, 192);
+    EXPECT_TRUE(reports[0].description.contains(u"did not finish"_s));
+}
+
+TEST_F(PdfPrinterStageTest, aJobThatEndsWithoutAFileIsReported)
+{
+    writer().onJob = [](PrintJob &job) { job.advance(PrintJob::State::Done); };
+    placeImage();
+    EXPECT_EQ(printEntry(output), Outcome::Failed);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].step, 192);
+    EXPECT_TRUE(reports[0].description.contains(output));
+}
+
+TEST_F(PdfPrinterStageTest, anEarlierFileAtTheOutputPathDoesNotEndTheWait)
+{
+    ASSERT_TRUE(TestImages::write(output, "%PDF-old"));
+    writer().onJob = nullptr;
+    placeImage();
+    finish(stage.handshake(output, trap));
+    auto printing = stage.print(output, trap);
+    QTest::qWait(300);
+    EXPECT_FALSE(printing.isReady());
+    // The image is gone before the wait begins (step 190).
+    EXPECT_FALSE(QFile::exists(image));
+
+    ASSERT_EQ(writer().jobs.size(), 1u);
+    writer().jobs[0]->advance(PrintJob::State::Done);
+    EXPECT_EQ(finish(std::move(printing)), Outcome::Printed);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(PdfPrinterStageTest, eventsRunBeforeTheImageIsDeleted)
+{
+    bool imageSeen = false;
+    writer().onJob = [this, &imageSeen](PrintJob &job) {
+        QTimer::singleShot(0, [this, &imageSeen] { imageSeen = QFile::exists(image); });
+        TestImages::write(output, "%PDF-new");
+        job.advance(PrintJob::State::Done);
+    };
+    placeImage();
+    EXPECT_EQ(printEntry(output), Outcome::Printed);
+    EXPECT_TRUE(imageSeen);
+}
+
+TEST_F(PdfPrinterStageTest, aHandshakeThatCannotBeWrittenIsReportedAndTheEntryNotPrinted)
+{
+    QFile plain(folder.filePath(u"plain"_s));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    IniRegistryStore blocked(plain.fileName() + u"/registry"_s);
+    PdfPrinterStage unrecorded{{blocked, printers, [this] { return staging; }}};
+
+    placeImage();
+    finish(unrecorded.handshake(output, trap));
+    EXPECT_EQ(finish(unrecorded.print(output, trap)), Outcome::Failed);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].step, 128);
+    EXPECT_EQ(printers.listings, 0);
+    EXPECT_TRUE(writer().painted.empty());
+    EXPECT_FALSE(QFile::exists(image));
+}
+
+} // namespace

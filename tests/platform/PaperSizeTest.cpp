@@ -1,0 +1,107 @@
+#include "platform/PaperSize.h"
+#include "platform/IniRegistryStore.h"
+#include "platform/PdfWriterKey.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QSize>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char *name, const QByteArray &value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+TEST(PaperSize, namesAsThePaperLibrarySpellsThem)
+{
+    const struct
+    {
+        QString name;
+        QSize points;
+    } table[] = {
+        {u"a4"_s, {595, 842}},       {u"A4"_s, {595, 842}},        {u"letter"_s, {612, 792}},
+        {u"Legal"_s, {612, 1008}},   {u"a3"_s, {842, 1191}},       {u" a5 "_s, {420, 595}},
+        {u"tabloid"_s, {792, 1224}}, {u"executive"_s, {522, 756}}, {u"b5"_s, {499, 709}},
+    };
+    for (const auto &row : table) {
+        const auto paper = PaperSize::fromName(row.name);
+        ASSERT_TRUE(paper) << row.name.toStdString();
+        EXPECT_EQ(paper->sizePoints(), row.points) << row.name.toStdString();
+    }
+    EXPECT_FALSE(PaperSize::fromName(u"bogus"_s));
+    EXPECT_FALSE(PaperSize::fromName(QString()));
+}
+
+class PdfWriterPaper : public ::testing::Test
+{
+protected:
+    PdfWriterPaper() { store.createKey(PdfWriterKey::KeyPath); }
+
+    void writeFile(const QString &path, const QByteArray &text)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    QTemporaryDir folder;
+    IniRegistryStore store{folder.filePath(u"registry"_s)};
+    QString conf = folder.filePath(u"papersize"_s);
+};
+
+TEST_F(PdfWriterPaper, theSystemDefaultComesFromTheVariableThenTheConfigurationFile)
+{
+    writeFile(conf, "# the site's paper\n\n  legal  \nletter\n");
+    ScopedVariable file("PAPERCONF", QFile::encodeName(conf));
+    {
+        ScopedVariable variable("PAPERSIZE", "letter");
+        EXPECT_EQ(PaperSize::systemName(), u"letter"_s);
+    }
+    ScopedVariable variable("PAPERSIZE", QByteArray());
+    EXPECT_EQ(PaperSize::systemName(), u"legal"_s);
+}
+
+TEST_F(PdfWriterPaper, thePrintersOwnValueComesFirstThenTheSystemThenA4)
+{
+    writeFile(conf, "letter\n");
+    ScopedVariable file("PAPERCONF", QFile::encodeName(conf));
+    ScopedVariable variable("PAPERSIZE", QByteArray());
+
+    ASSERT_TRUE(
+        store.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::PaperSize, u"a3"_s).isEmpty());
+    EXPECT_EQ(PaperSize::forPdfWriter(store).id(), QPageSize::A3);
+
+    // A name the printer does not know counts as no choice.
+    store.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::PaperSize, u"napkin"_s);
+    EXPECT_EQ(PaperSize::forPdfWriter(store).id(), QPageSize::Letter);
+
+    writeFile(conf, "# nothing chosen\n");
+    EXPECT_EQ(PaperSize::forPdfWriter(store).id(), QPageSize::A4);
+}
+
+} // namespace

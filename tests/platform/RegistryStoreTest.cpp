@@ -1,0 +1,149 @@
+#include "platform/IniRegistryStore.h"
+#include "platform/RegStuff.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Key = u"Software\\Quillmark PDF Writer"_s;
+
+class RegistryStoreTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir folder;
+    QString root = folder.filePath(u"registry"_s);
+    IniRegistryStore store{root};
+};
+
+TEST_F(RegistryStoreTest, aKeyIsOneIniFileUnderTheStoreFolder)
+{
+    EXPECT_EQ(store.fileOf(Key), root + u"/Software/Quillmark PDF Writer.ini"_s);
+
+    HKEY key = 0;
+    quint32 disposition = 0;
+    ASSERT_EQ(RegCreateKeyExA(store, HKEY_CURRENT_USER, Key, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              0x3F, nullptr, &key, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_NE(key, 0u);
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    EXPECT_TRUE(QFile::exists(store.fileOf(Key)));
+    EXPECT_EQ(RegCloseKey(store, key), ERROR_SUCCESS);
+
+    HKEY again = 0;
+    ASSERT_EQ(RegCreateKeyExA(store, HKEY_CURRENT_USER, Key, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              0x3F, nullptr, &again, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+    EXPECT_NE(again, key);
+}
+
+TEST_F(RegistryStoreTest, aClosedHandleWritesNothing)
+{
+    HKEY key = 0;
+    quint32 disposition = 0;
+    RegCreateKeyExA(store, HKEY_CURRENT_USER, Key, 0, nullptr, 0, 0x3F, nullptr, &key,
+                    &disposition);
+    ASSERT_EQ(RegSetValueExA(store, key, u"OutputFile"_s, 0, REG_SZ, u"/out/a.pdf"_s),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegCloseKey(store, key), ERROR_SUCCESS);
+
+    EXPECT_EQ(RegSetValueExA(store, key, u"OutputFile"_s, 0, REG_SZ, u"/out/b.pdf"_s),
+              ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegCloseKey(store, key), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(store.readValue(Key, u"OutputFile"_s), u"/out/a.pdf"_s);
+}
+
+TEST_F(RegistryStoreTest, valuesComeBackWholeForAnotherReader)
+{
+    const QString values[] = {
+        u"/out/chart.pdf"_s,
+        u"/out/Übersicht – 図表.pdf"_s,
+        u"/out/a, b; c # d.pdf"_s,
+        u"@Variant(x)"_s,
+        u"  padded  "_s,
+        u"\"quoted\" and \\back\\slashed"_s,
+        u"two\nlines\r"_s,
+        QString(600, u'x'),
+        QString(),
+    };
+    ASSERT_TRUE(store.createKey(Key).isEmpty());
+    for (const QString &value : values) {
+        ASSERT_TRUE(store.writeValue(Key, u"OutputFile"_s, value).isEmpty());
+        // A second store stands for the printer program reading the file.
+        const IniRegistryStore reader(root);
+        EXPECT_EQ(reader.readValue(Key, u"OutputFile"_s), value) << value.toStdString();
+    }
+}
+
+TEST_F(RegistryStoreTest, nonAsciiTextIsStoredAsUtf8)
+{
+    ASSERT_TRUE(store.createKey(Key).isEmpty());
+    const QString path = u"/out/Übersicht – 図表.pdf"_s;
+    ASSERT_TRUE(store.writeValue(Key, u"OutputFile"_s, path).isEmpty());
+    QFile file(store.fileOf(Key));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains(path.toUtf8()));
+}
+
+TEST_F(RegistryStoreTest, writingLeavesOnlyTheKeyFileBehind)
+{
+    ASSERT_TRUE(store.createKey(Key).isEmpty());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(store.writeValue(Key, u"OutputFile"_s, QString::number(i)).isEmpty());
+    EXPECT_EQ(QDir(root + u"/Software"_s).entryList(QDir::Files | QDir::Hidden),
+              QStringList{u"Quillmark PDF Writer.ini"_s});
+}
+
+TEST_F(RegistryStoreTest, missingKeysAndValuesReadAsNothing)
+{
+    EXPECT_FALSE(store.readValue(Key, u"OutputFile"_s));
+    ASSERT_TRUE(store.createKey(Key).isEmpty());
+    EXPECT_FALSE(store.readValue(Key, u"OutputFile"_s));
+    EXPECT_FALSE(store.writeValue(u"Software\\Missing"_s, u"OutputFile"_s, u"x"_s).isEmpty());
+}
+
+TEST_F(RegistryStoreTest, namesThatAreNoPathAreRefused)
+{
+    for (const QString &name : {u"Software\\..\\x"_s, u"Software\\\\x"_s, u"Soft/ware"_s, u""_s}) {
+        EXPECT_TRUE(store.fileOf(name).isEmpty()) << name.toStdString();
+        EXPECT_FALSE(store.createKey(name).isEmpty()) << name.toStdString();
+    }
+}
+
+TEST_F(RegistryStoreTest, aStoreThatCannotBeWrittenKeepsTheOldHandleAndSaysWhy)
+{
+    // A folder below a plain file cannot be made, even with every right.
+    QFile plain(folder.filePath(u"plain"_s));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    IniRegistryStore blocked(plain.fileName() + u"/registry"_s);
+
+    HKEY key = 0x1234;
+    quint32 disposition = 99;
+    QString why;
+    EXPECT_NE(RegCreateKeyExA(blocked, HKEY_CURRENT_USER, Key, 0, nullptr, 0, 0x3F, nullptr, &key,
+                              &disposition, &why),
+              ERROR_SUCCESS);
+    EXPECT_EQ(key, 0x1234u);
+    EXPECT_EQ(disposition, 99u);
+    EXPECT_FALSE(why.isEmpty());
+}
+
+TEST(RegistryStoreRoot, followsXdgConfigHomeWhenItIsAnAbsolutePath)
+{
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", "/somewhere/config");
+    EXPECT_EQ(IniRegistryStore::defaultRoot(), u"/somewhere/config/quillmark-registry"_s);
+    qputenv("XDG_CONFIG_HOME", "relative/config");
+    EXPECT_EQ(IniRegistryStore::defaultRoot(), QDir::homePath() + u"/.config/quillmark-registry"_s);
+    qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(IniRegistryStore::defaultRoot(), QDir::homePath() + u"/.config/quillmark-registry"_s);
+    qputenv("XDG_CONFIG_HOME", saved);
+}
+
+} // namespace

@@ -1,0 +1,58 @@
+#include "platform/SystemPrinterCollection.h"
+#include "platform/IniRegistryStore.h"
+#include "platform/PdfWriterKey.h"
+#include "platform/Printer.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class SystemPrinterCollectionTest : public ::testing::Test
+{
+protected:
+    void placeProgram(bool executable)
+    {
+        QFile program(folder.filePath(PdfWriterKey::ProgramName));
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\nexit 0\n");
+        program.close();
+        auto permissions = QFile::ReadOwner | QFile::WriteOwner;
+        if (executable)
+            permissions |= QFile::ExeOwner;
+        program.setPermissions(permissions);
+    }
+
+    QTemporaryDir folder;
+    IniRegistryStore store{folder.filePath(u"registry"_s)};
+    SystemPrinterCollection printers{folder.path(), store};
+};
+
+TEST_F(SystemPrinterCollectionTest, theVirtualPrinterComesFirstWhenItsProgramIsBesideTheApplication)
+{
+    placeProgram(true);
+    const QStringList names = printers.deviceNames();
+    ASSERT_FALSE(names.isEmpty());
+    EXPECT_EQ(names.first(), u"Quillmark PDF Writer"_s);
+    EXPECT_EQ(names.count(u"Quillmark PDF Writer"_s), 1);
+
+    store.createKey(PdfWriterKey::KeyPath);
+    store.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::PaperSize, u"letter"_s);
+    printers.makeCurrent(0);
+    ASSERT_NE(printers.current(), nullptr);
+    EXPECT_EQ(printers.current()->deviceName(), u"Quillmark PDF Writer"_s);
+    printers.current()->setScaleMode(Printer::Pixels);
+    EXPECT_EQ(printers.current()->scaleWidth(), 2550);
+}
+
+TEST_F(SystemPrinterCollectionTest, withoutItsProgramTheVirtualPrinterIsNotListed)
+{
+    EXPECT_FALSE(printers.deviceNames().contains(u"Quillmark PDF Writer"_s));
+    placeProgram(false);
+    EXPECT_FALSE(printers.deviceNames().contains(u"Quillmark PDF Writer"_s));
+}
+
+} // namespace

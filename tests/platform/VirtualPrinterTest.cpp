@@ -1,0 +1,167 @@
+#include "platform/VirtualPrinter.h"
+#include "platform/PrintJob.h"
+#include "platform/RuntimeError.h"
+#include "support/FakePrinters.h"
+#include "support/TestImages.h"
+#include "support/Wait.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <QCoro/QCoroSignal>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QCoro::Task<> untilFinished(std::shared_ptr<PrintJob> job)
+{
+    while (!job->isFinished())
+        co_await qCoro(job.get(), &PrintJob::stateChanged);
+}
+
+// Whether the task ends in a RuntimeError. A task that throws must be
+// awaited, not waited for: the wait would never see it end.
+QCoro::Task<bool> failsWithRuntimeError(QCoro::Task<std::shared_ptr<PrintJob>> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const RuntimeError &) {
+        co_return true;
+    }
+    co_return false;
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class VirtualPrinterTest : public ::testing::Test
+{
+protected:
+    // A stand-in for the printer program: it notes its arguments, its
+    // process id and the spooled picture, then says `complaint` and ends
+    // with `status`.
+    QString standIn(int status, const QString &complaint = {}, int seconds = 0)
+    {
+        const QString path = folder.filePath(u"printer.sh"_s);
+        QFile script(path);
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        const QString record = folder.path();
+        script.write(u"#!/bin/sh\n"
+                     "echo $$ > '%1/pid'\n"
+                     "printf '%s\\n' \"$@\" > '%1/arguments'\n"
+                     "cp \"$2\" '%1/spooled'\n"
+                     "sleep %2\n"
+                     "printf 'a first line\\n%3\\n' >&2\n"
+                     "exit %4\n"_s.arg(record)
+                         .arg(seconds)
+                         .arg(complaint)
+                         .arg(status)
+                         .toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFile::ExeOwner);
+        return path;
+    }
+
+    std::shared_ptr<PrintJob> printWholePage(VirtualPrinter &printer, const QByteArray &picture)
+    {
+        printer.setScaleMode(Printer::Pixels);
+        printer.paintPicture(picture, "jpeg",
+                             QRectF(0, 0, printer.scaleWidth(), printer.scaleHeight()));
+        return finish(printer.endDoc());
+    }
+
+    QTemporaryDir folder;
+    QByteArray picture = TestImages::jpeg({40, 20});
+};
+
+TEST(PrinterScale, pixelsAt300DotsPerInchOrTwips)
+{
+    VirtualPrinter a4(u"unused"_s, QPageSize(QPageSize::A4));
+    a4.setScaleMode(Printer::Pixels);
+    EXPECT_EQ(a4.scaleWidth(), 2479);
+    EXPECT_EQ(a4.scaleHeight(), 3508);
+    VirtualPrinter letter(u"unused"_s, QPageSize(QPageSize::Letter));
+    letter.setScaleMode(Printer::Pixels);
+    EXPECT_EQ(letter.scaleWidth(), 2550);
+    EXPECT_EQ(letter.scaleHeight(), 3300);
+    letter.setScaleMode(Printer::Twips);
+    EXPECT_DOUBLE_EQ(letter.scaleWidth(), 2550 * 4.8);
+    EXPECT_THROW(letter.setScaleMode(2), RuntimeError);
+}
+
+TEST(PrinterScale, aRectangleInTwipsReachesTheDeviceInPixels)
+{
+    FakePrinterDevice device(u"Any"_s, {2480, 3508}, 300);
+    device.setScaleMode(Printer::Twips);
+    device.paintPicture("bytes", "jpeg", QRectF(1440, 720, 2880, 1440));
+    ASSERT_EQ(device.painted.size(), 1u);
+    EXPECT_EQ(device.painted[0].target, QRectF(300, 150, 600, 300));
+}
+
+TEST_F(VirtualPrinterTest, theWholePageGoesToTheProgramInPointsWithThePictureUnchanged)
+{
+    VirtualPrinter printer(standIn(0), QPageSize(QPageSize::A4));
+    auto job = printWholePage(printer, picture);
+    finish(untilFinished(job));
+    EXPECT_EQ(job->state(), PrintJob::State::Done);
+
+    const QStringList arguments = QString::fromUtf8(contentsOf(folder.filePath(u"arguments"_s)))
+                                      .split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(arguments.size(), 4);
+    EXPECT_EQ(arguments[0], u"--image"_s);
+    EXPECT_TRUE(arguments[1].endsWith(u".jpeg"_s));
+    EXPECT_EQ(arguments[2], u"--rect"_s);
+    EXPECT_EQ(arguments[3], u"0,0,595,842"_s);
+    EXPECT_EQ(contentsOf(folder.filePath(u"spooled"_s)), picture);
+
+    // The spool file goes with the job.
+    EXPECT_TRUE(QFile::exists(arguments[1]));
+    job.reset();
+    EXPECT_FALSE(QFile::exists(arguments[1]));
+}
+
+TEST_F(VirtualPrinterTest, aFailedJobCarriesTheProgramsLastLine)
+{
+    VirtualPrinter printer(standIn(1, u"cannot write /out/x.pdf: No space left on device"_s),
+                           QPageSize(QPageSize::A4));
+    auto job = printWholePage(printer, picture);
+    finish(untilFinished(job));
+    EXPECT_EQ(job->state(), PrintJob::State::Failed);
+    EXPECT_EQ(job->message(), u"cannot write /out/x.pdf: No space left on device"_s);
+}
+
+TEST_F(VirtualPrinterTest, aProgramThatCannotStartFailsTheJobAtOnce)
+{
+    VirtualPrinter printer(folder.filePath(u"no-such-program"_s), QPageSize(QPageSize::A4));
+    auto job = printWholePage(printer, picture);
+    EXPECT_EQ(job->state(), PrintJob::State::Failed);
+    EXPECT_TRUE(job->message().startsWith(u"The printer program could not be started"_s));
+}
+
+TEST_F(VirtualPrinterTest, aPageHoldsOnePictureAndAnEmptyPageIsNoJob)
+{
+    VirtualPrinter printer(standIn(0), QPageSize(QPageSize::A4));
+    EXPECT_TRUE(finish(failsWithRuntimeError(printer.endDoc())));
+    printer.paintPicture(picture, "jpeg", QRectF(0, 0, 10, 10));
+    EXPECT_THROW(printer.paintPicture(picture, "jpeg", QRectF(0, 0, 10, 10)), RuntimeError);
+}
+
+TEST_F(VirtualPrinterTest, aJobLeftBehindStopsItsProgram)
+{
+    VirtualPrinter printer(standIn(0, {}, 60), QPageSize(QPageSize::A4));
+    auto job = printWholePage(printer, picture);
+    ASSERT_EQ(job->state(), PrintJob::State::Printing);
+    // The script notes its process id first thing; give it the moment it needs.
+    QTRY_VERIFY_WITH_TIMEOUT(!contentsOf(folder.filePath(u"pid"_s)).trimmed().isEmpty(), 10000);
+    const int pid = contentsOf(folder.filePath(u"pid"_s)).trimmed().toInt();
+    ASSERT_GT(pid, 0);
+    job.reset();
+    EXPECT_NE(::kill(pid, 0), 0);
+}
+
+} // namespace

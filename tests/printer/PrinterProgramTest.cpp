@@ -1,0 +1,291 @@
+#include "platform/IniRegistryStore.h"
+#include "platform/PdfWriterKey.h"
+#include "support/PdfFacts.h"
+#include "support/TestImages.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+#include <QCoro/QCoroProcess>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Ran
+{
+    int status = -1; // -1 when the program did not end normally
+    QString complaint;
+};
+
+QCoro::Task<Ran> run(QString program, QStringList arguments, QProcessEnvironment environment)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessEnvironment(environment);
+    process.start(QIODevice::ReadOnly);
+    if (process.state() != QProcess::NotRunning)
+        co_await qCoro(process).waitForFinished(std::chrono::minutes(2));
+    Ran ran;
+    if (process.exitStatus() == QProcess::NormalExit && process.state() == QProcess::NotRunning)
+        ran.status = process.exitCode();
+    ran.complaint = QString::fromLocal8Bit(process.readAllStandardError());
+    co_return ran;
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class PrinterProgramTest : public ::testing::Test
+{
+protected:
+    PrinterProgramTest()
+    {
+        environment.insert(u"XDG_CONFIG_HOME"_s, folder.filePath(u"config"_s));
+        store.createKey(PdfWriterKey::KeyPath);
+        handshake(output, u"1"_s, u"a4"_s);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFileInfo(program).isExecutable())
+            << "no printer program at " << program.toStdString() << " (PRESSLING_STAGE_DIR)";
+    }
+
+    void handshake(const QString &outputFile, const QString &bypass, const QString &paper)
+    {
+        store.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::OutputFile, outputFile);
+        store.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::BypassSaveAs, bypass);
+        store.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::PaperSize, paper);
+    }
+
+    QString placeImage(const QByteArray &bytes, const QString &name = u"page.jpg"_s)
+    {
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(TestImages::write(path, bytes));
+        return path;
+    }
+
+    Ran print(const QStringList &arguments) { return finish(run(program, arguments, environment)); }
+
+    // A CMYK JPEG as Adobe's programs write it (inverted, with the Adobe
+    // marker), made by Ghostscript: the left half cyan, the right half white.
+    QByteArray cmykJpeg()
+    {
+        const QString path = folder.filePath(u"cmyk.jpg"_s);
+        const Ran ran = finish(run(u"gs"_s,
+                                   {u"-q"_s, u"-dSAFER"_s, u"-dBATCH"_s, u"-dNOPAUSE"_s,
+                                    u"-sDEVICE=jpegcmyk"_s, u"-r20"_s, u"-dDEVICEWIDTHPOINTS=72"_s,
+                                    u"-dDEVICEHEIGHTPOINTS=36"_s, u"-sOutputFile="_s + path,
+                                    u"-c"_s, u"1 0 0 0 setcmykcolor 0 0 36 36 rectfill showpage"_s},
+                                   QProcessEnvironment::systemEnvironment()));
+        EXPECT_EQ(ran.status, 0) << ran.complaint.toStdString();
+        return contentsOf(path);
+    }
+
+    QTemporaryDir folder;
+    QString program = qEnvironmentVariable("PRESSLING_STAGE_DIR") + u"/quillmark-pdf-writer"_s;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    IniRegistryStore store{folder.filePath(u"config/quillmark-registry"_s)};
+    QString outputFolder = [this] {
+        QDir().mkpath(folder.filePath(u"out"_s));
+        return folder.filePath(u"out"_s);
+    }();
+    QString output = outputFolder + u"/chart.pdf"_s;
+};
+
+TEST_F(PrinterProgramTest, aJpegGoesIntoThePdfByteForByte)
+{
+    const struct
+    {
+        const char *kind;
+        QByteArray jpeg;
+        QByteArray colourSpace;
+        QList<double> decode;
+    } table[] = {
+        {"grey", TestImages::jpeg({30, 20}, Qt::gray, true), "/DeviceGray", {}},
+        {"colour", TestImages::jpeg({30, 20}, Qt::darkGreen), "/DeviceRGB", {}},
+        {"cmyk", cmykJpeg(), "/DeviceCMYK", {1, 0, 1, 0, 1, 0, 1, 0}},
+    };
+    for (const auto &row : table) {
+        const Ran ran = print({u"--image"_s, placeImage(row.jpeg)});
+        ASSERT_EQ(ran.status, 0) << row.kind << ": " << ran.complaint.toStdString();
+        const PdfFacts pdf = PdfFacts::read(output);
+        ASSERT_TRUE(pdf.readable) << row.kind << ": " << pdf.error.toStdString();
+        EXPECT_EQ(pdf.pages, 1) << row.kind;
+        EXPECT_EQ(pdf.filter, QByteArray("/DCTDecode")) << row.kind;
+        EXPECT_EQ(pdf.colourSpace, row.colourSpace) << row.kind;
+        EXPECT_EQ(pdf.decode, row.decode) << row.kind;
+        EXPECT_EQ(pdf.rawData, row.jpeg) << row.kind;
+    }
+}
+
+TEST_F(PrinterProgramTest, aCmykJpegShowsItsColoursNotTheirInverse)
+{
+    ASSERT_EQ(print({u"--image"_s, placeImage(cmykJpeg())}).status, 0);
+    const QString rendered = folder.filePath(u"rendered.ppm"_s);
+    const Ran ran =
+        finish(run(u"gs"_s,
+                   {u"-q"_s, u"-dSAFER"_s, u"-dBATCH"_s, u"-dNOPAUSE"_s, u"-sDEVICE=ppmraw"_s,
+                    u"-r10"_s, u"-sOutputFile="_s + rendered, output},
+                   QProcessEnvironment::systemEnvironment()));
+    ASSERT_EQ(ran.status, 0) << ran.complaint.toStdString();
+    const QImage page(rendered);
+    ASSERT_FALSE(page.isNull());
+    const QColor cyan = page.pixelColor(page.width() / 4, page.height() / 2);
+    const QColor white = page.pixelColor(page.width() * 3 / 4, page.height() / 2);
+    EXPECT_LT(cyan.red(), 100);
+    EXPECT_GT(cyan.green(), 120);
+    EXPECT_GT(cyan.blue(), 180);
+    EXPECT_GT(white.red(), 230);
+    EXPECT_GT(white.green(), 230);
+    EXPECT_GT(white.blue(), 230);
+}
+
+TEST_F(PrinterProgramTest, anyOtherImageIsEmbeddedLosslessly)
+{
+    QImage grey(17, 9, QImage::Format_Grayscale8);
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x)
+            grey.setPixel(x, y, qRgb(x * 15, x * 15, x * 15));
+    const struct
+    {
+        const char *kind;
+        QImage image;
+        QImage::Format samples;
+        QByteArray colourSpace;
+    } table[] = {
+        {"colour", QImage::fromData(TestImages::png({37, 23})), QImage::Format_RGB888,
+         "/DeviceRGB"},
+        {"grey", grey, QImage::Format_Grayscale8, "/DeviceGray"},
+    };
+    for (const auto &row : table) {
+        const QString path = folder.filePath(u"page.png"_s);
+        ASSERT_TRUE(row.image.save(path, "PNG"));
+        const Ran ran = print({u"--image"_s, path});
+        ASSERT_EQ(ran.status, 0) << row.kind << ": " << ran.complaint.toStdString();
+        const PdfFacts pdf = PdfFacts::read(output);
+        ASSERT_TRUE(pdf.readable) << row.kind;
+        EXPECT_EQ(pdf.filter, QByteArray("/FlateDecode")) << row.kind;
+        EXPECT_EQ(pdf.colourSpace, row.colourSpace) << row.kind;
+        EXPECT_EQ(pdf.width, row.image.width());
+        EXPECT_EQ(pdf.height, row.image.height());
+
+        const QImage expected = row.image.convertToFormat(row.samples);
+        QByteArray samples;
+        const int rowBytes = expected.width() * (row.samples == QImage::Format_RGB888 ? 3 : 1);
+        for (int y = 0; y < expected.height(); ++y)
+            samples.append(reinterpret_cast<const char *>(expected.constScanLine(y)), rowBytes);
+        EXPECT_EQ(pdf.decodedData, samples) << row.kind;
+    }
+}
+
+TEST_F(PrinterProgramTest, transparencyIsLaidOverWhitePaper)
+{
+    QImage image(2, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    image.setPixel(1, 0, qRgba(200, 0, 0, 255));
+    const QString path = folder.filePath(u"page.png"_s);
+    ASSERT_TRUE(image.save(path, "PNG"));
+    ASSERT_EQ(print({u"--image"_s, path}).status, 0);
+    const PdfFacts pdf = PdfFacts::read(output);
+    EXPECT_EQ(pdf.colourSpace, QByteArray("/DeviceRGB"));
+    EXPECT_EQ(pdf.decodedData, QByteArray("\xff\xff\xff\xc8\x00\x00", 6));
+}
+
+TEST_F(PrinterProgramTest, theImageFillsThePaperOrTheGivenRectangle)
+{
+    const QString landscape = placeImage(TestImages::jpeg({300, 100}));
+
+    handshake(output, u"1"_s, u"letter"_s);
+    ASSERT_EQ(print({u"--image"_s, landscape}).status, 0);
+    PdfFacts pdf = PdfFacts::read(output);
+    EXPECT_EQ(pdf.mediaBox, QSizeF(612, 792));
+    EXPECT_EQ(pdf.imageMatrix, (QList<double>{612, 0, 0, 792, 0, 0}));
+
+    handshake(output, u"1"_s, u"a4"_s);
+    ASSERT_EQ(print({u"--image"_s, landscape, u"--rect"_s, u"10,20,100,50.5"_s}).status, 0);
+    pdf = PdfFacts::read(output);
+    EXPECT_EQ(pdf.mediaBox, QSizeF(595, 842));
+    // PDF places from the bottom: 842 - 20 - 50.5.
+    EXPECT_EQ(pdf.imageMatrix, (QList<double>{100, 0, 0, 50.5, 10, 771.5}));
+}
+
+TEST_F(PrinterProgramTest, anEarlierFileIsReplacedWholeAndNothingElseIsLeft)
+{
+    ASSERT_TRUE(TestImages::write(output, "an earlier PDF"));
+    ASSERT_EQ(print({u"--image"_s, placeImage(TestImages::jpeg({30, 20}))}).status, 0);
+    const PdfFacts pdf = PdfFacts::read(output);
+    EXPECT_TRUE(pdf.readable) << pdf.error.toStdString();
+    EXPECT_EQ(QDir(outputFolder).entryList(QDir::Files | QDir::Hidden),
+              QStringList{u"chart.pdf"_s});
+}
+
+TEST_F(PrinterProgramTest, aFailedJobSaysWhyInOneLineAndLeavesEverythingAsItWas)
+{
+    QFile plain(folder.filePath(u"plain"_s));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString jpeg = placeImage(TestImages::jpeg({30, 20}));
+    const QString garbage = placeImage("not a picture", u"garbage.jpg"_s);
+
+    const struct
+    {
+        const char *kind;
+        QString outputFile;
+        QString image;
+        QString mentions;
+    } table[] = {
+        // No folder can be made below a plain file, whatever the rights.
+        {"unwritable folder", plain.fileName() + u"/chart.pdf"_s, jpeg, u"not a folder"_s},
+        {"missing folder", folder.filePath(u"missing/chart.pdf"_s), jpeg, u"does not exist"_s},
+        {"unreadable image", output, garbage, u"garbage.jpg"_s},
+        {"missing image", output, folder.filePath(u"missing.jpg"_s), u"missing.jpg"_s},
+    };
+    ASSERT_TRUE(TestImages::write(output, "an earlier PDF"));
+    for (const auto &row : table) {
+        handshake(row.outputFile, u"1"_s, u"a4"_s);
+        const Ran ran = print({u"--image"_s, row.image});
+        EXPECT_EQ(ran.status, 1) << row.kind;
+        EXPECT_EQ(ran.complaint.count(u'\n'), 1) << row.kind << ": " << ran.complaint.toStdString();
+        EXPECT_TRUE(ran.complaint.startsWith(u"quillmark-pdf-writer: "_s)) << row.kind;
+        EXPECT_TRUE(ran.complaint.contains(row.mentions))
+            << row.kind << ": " << ran.complaint.toStdString();
+        EXPECT_EQ(contentsOf(output), QByteArray("an earlier PDF")) << row.kind;
+        EXPECT_EQ(QDir(outputFolder).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{u"chart.pdf"_s})
+            << row.kind;
+    }
+}
+
+TEST_F(PrinterProgramTest, withoutTheNoPromptFlagItAsksRatherThanWrites)
+{
+    handshake(output, u"0"_s, u"a4"_s);
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
+    const Ran ran = print({u"--image"_s, placeImage(TestImages::jpeg({30, 20}))});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_TRUE(ran.complaint.contains(u"no display"_s)) << ran.complaint.toStdString();
+    EXPECT_FALSE(QFile::exists(output));
+}
+
+TEST_F(PrinterProgramTest, aCommandLineWithoutAJobIsRefused)
+{
+    for (const QStringList &arguments :
+         {QStringList{}, QStringList{u"--image"_s}, QStringList{u"--bogus"_s},
+          QStringList{u"--image"_s, u"x.jpg"_s, u"--rect"_s, u"1,2,3"_s}}) {
+        EXPECT_EQ(print(arguments).status, 2) << arguments.join(u' ').toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(output));
+}
+
+} // namespace
