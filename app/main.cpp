@@ -1,3 +1,5 @@
+#include "app/BatchMode.h"
+#include "app/CommandLine.h"
 #include "app/Form1.h"
 #include "app/SystemServices.h"
 #include "convert/ConversionPipeline.h"
@@ -17,13 +19,39 @@ bool displayAvailable()
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
+QStringList argumentsAfterProgram(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    const CommandLineRequest request = parseCommandLine(argumentsAfterProgram(argc, argv));
+    switch (request.action) {
+    case CommandLineRequest::Action::Help:
+        std::fputs(qPrintable(usageText()), stdout);
+        return 0;
+    case CommandLineRequest::Action::Version:
+        std::puts("pressling " PRESSLING_VERSION);
+        return 0;
+    case CommandLineRequest::Action::UsageError:
+        std::fprintf(stderr, "pressling: %s\nTry 'pressling --help' for more information.\n",
+                     qPrintable(request.error));
+        return 2;
+    case CommandLineRequest::Action::Convert:
+        return runBatchMode(argc, argv, request);
+    case CommandLineRequest::Action::Window:
+        break;
+    }
+
     if (!displayAvailable()) {
         std::fputs("pressling: no display available (DISPLAY is not set); start it from a "
-                   "desktop session or under Xvfb.\n",
+                   "desktop session or under Xvfb, or use --convert.\n",
                    stderr);
         return 1;
     }

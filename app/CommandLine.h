@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the user asked for on the command line.
+struct CommandLineRequest
+{
+    enum class Action
+    {
+        Window, // no batch option: open the main window
+        Help,
+        Version,
+        Convert,
+        UsageError, // `error` says what is wrong
+    };
+
+    Action action = Action::Window;
+    QString outputFolder; // empty: the stored output folder
+    QStringList paths;
+    QString error;
+};
+
+// Reads the arguments that follow the program name.
+CommandLineRequest parseCommandLine(const QStringList &arguments);
+
+// The text of --help.
+QString usageText();

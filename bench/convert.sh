@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Conversion benchmark: times `pressling --convert` on a generated corpus
+# against Ghostscript alone with the rasterising script's own settings (the
+# floor the pipeline cannot beat) and against what users run instead
+# (ps2pdf -dEPSCrop, epstopdf). Prints a table; asserts nothing.
+#   bench/convert.sh [COUNT]
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+COUNT=${1:-36}
+
+source "$ROOT/scripts/setup.sh"
+need=()
+command -v epstopdf >/dev/null || need+=(texlive-font-utils)
+command -v ps2pdf >/dev/null || need+=(ghostscript)
+if ((${#need[@]})); then
+  echo "bench: installing ${need[*]}"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+fi
+
+STAGE="$BUILD_DIR/stage"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+mkdir -p "$work/pdf" "$work/jpg" "$work/ps2pdf" "$work/epstopdf" "$work/stage"
+"$ROOT/bench/make_corpus.sh" "$work/corpus" "$COUNT"
+files=("$work"/corpus/*.eps)
+n=${#files[@]}
+
+now() { date +%s.%N; }
+calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
+elapsed() { calc "$2 - $1"; }
+rate() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
+
+# Pressling end to end, with its own processor time and peak memory.
+t0=$(now)
+PRESSLING_RESOURCE_REPORT="$work/resources" \
+  "$STAGE/pressling" --convert --output "$work/pdf" "$work/corpus" >"$work/pressling.log" || true
+t_pressling=$(elapsed "$t0" "$(now)")
+read -r self_cpu_ms peak_kib <"$work/resources"
+
+# Ghostscript alone through the same script, one staging folder per file.
+t0=$(now)
+for f in "${files[@]}"; do
+  cp "$f" "$work/stage/current.eps"
+  (cd "$work/stage" && sh "$STAGE/ps/eps2jpg.sh") || true
+  [ -f "$work/stage/current.jpg" ] && mv "$work/stage/current.jpg" "$work/jpg/$(basename "$f" .eps).jpg"
+done
+t_floor=$(elapsed "$t0" "$(now)")
+
+t0=$(now)
+for f in "${files[@]}"; do
+  ps2pdf -dEPSCrop "$f" "$work/ps2pdf/$(basename "$f" .eps).pdf" 2>/dev/null || true
+done
+t_ps2pdf=$(elapsed "$t0" "$(now)")
+
+t0=$(now)
+for f in "${files[@]}"; do
+  epstopdf --outfile="$work/epstopdf/$(basename "$f" .eps).pdf" "$f" 2>/dev/null || true
+done
+t_epstopdf=$(elapsed "$t0" "$(now)")
+
+# Each PDF against the JPEG it embeds.
+worst=0
+sum=0
+pairs=0
+for pdf in "$work"/pdf/*.pdf; do
+  jpg="$work/jpg/$(basename "$pdf" .pdf).jpg"
+  [ -f "$jpg" ] || continue
+  r=$(calc "$(stat -c %s "$pdf") / $(stat -c %s "$jpg")")
+  sum=$(calc "$sum + $r")
+  pairs=$((pairs + 1))
+  worst=$(calc "($r > $worst) ? $r : $worst")
+done
+
+converted=$(grep -c '^ok' "$work/pressling.log" || true)
+printf '\n%-34s %10s %12s\n' "tool ($n files)" "seconds" "files/s"
+printf '%-34s %10.2f %12s\n' "pressling --convert" "$t_pressling" "$(rate "$n" "$t_pressling")"
+printf '%-34s %10.2f %12s\n' "ghostscript via eps2jpg.sh (floor)" "$t_floor" "$(rate "$n" "$t_floor")"
+printf '%-34s %10.2f %12s\n' "ps2pdf -dEPSCrop" "$t_ps2pdf" "$(rate "$n" "$t_ps2pdf")"
+printf '%-34s %10.2f %12s\n' "epstopdf" "$t_epstopdf" "$(rate "$n" "$t_epstopdf")"
+echo
+printf 'converted by pressling:              %d of %d\n' "$converted" "$n"
+printf 'pressling time / ghostscript floor:  %.3f   (target <= 1.15)\n' "$(calc "$t_pressling / $t_floor")"
+printf 'pressling own cpu per entry:         %.1f ms (target < 20 ms)\n' "$(calc "$self_cpu_ms / $n")"
+printf 'pressling peak memory:               %d KiB\n' "$peak_kib"
+if ((pairs)); then
+  printf 'pdf size / jpeg size:                mean %.4f, worst %.4f (target <= 1.02)\n' \
+    "$(calc "$sum / $pairs")" "$worst"
+fi

@@ -1,0 +1,99 @@
+#include "app/BatchConverter.h"
+#include "app/ErrorTrap.h"
+#include "inputs/InputList.h"
+#include "support/FakeStages.h"
+#include "support/TempTree.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class BatchConverterTest : public ::testing::Test
+{
+protected:
+    QStringList outputLines() const { return output.split(u'\n', Qt::SkipEmptyParts); }
+
+    int convert(const QStringList &paths)
+    {
+        BatchConverter converter({&rasteriser, &printer}, u"/out/"_s, {out, errors, false});
+        return finish(converter.convert(paths));
+    }
+
+    QString output;
+    QString errorText;
+    QTextStream out{&output};
+    QTextStream errors{&errorText};
+    FakeRasteriser rasteriser;
+    FakePrinter printer;
+};
+
+TEST_F(BatchConverterTest, everyEntryConvertedMeansStatusZero)
+{
+    EXPECT_EQ(convert({u"/eps/a.eps"_s, u"/eps/b.eps"_s}), 0);
+    const QStringList lines = outputLines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], u"ok\t/eps/a.eps\t/out/a.pdf"_s);
+    EXPECT_EQ(lines[1], u"ok\t/eps/b.eps\t/out/b.pdf"_s);
+    EXPECT_TRUE(lines[2].startsWith(u"converted 2, failed 0, "_s)) << lines[2].toStdString();
+    EXPECT_TRUE(errorText.isEmpty());
+}
+
+TEST_F(BatchConverterTest, aFailedEntryGivesItsStepAndReasonAndStatusOne)
+{
+    rasteriser.behaviour = [](QString input, ErrorTrap &trap) -> QCoro::Task<bool> {
+        if (input.endsWith(u"bad.eps"_s)) {
+            co_await trap.fail(152, u"File not found"_s);
+            co_return false;
+        }
+        co_return true;
+    };
+    EXPECT_EQ(convert({u"/eps/bad.eps"_s, u"/eps/README"_s, u"/eps/good.eps"_s}), 1);
+    const QStringList lines = outputLines();
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], u"failed\t/eps/bad.eps\t152\tFile not found"_s);
+    EXPECT_EQ(lines[1], u"failed\t/eps/README\t126\tInvalid procedure call or argument"_s);
+    EXPECT_EQ(lines[2], u"ok\t/eps/good.eps\t/out/good.pdf"_s);
+    EXPECT_TRUE(lines[3].startsWith(u"converted 1, failed 2, "_s));
+}
+
+TEST_F(BatchConverterTest, aFolderBringsTheEpsFilesOfItsWholeTree)
+{
+    TempTree tree(
+        {u"top.eps"_s, u"notes.txt"_s, u"~temp.eps"_s, u"sub/DEEP.EPS"_s, u".hidden/secret.eps"_s});
+    EXPECT_EQ(convert({tree.root()}), 0);
+    EXPECT_EQ(rasteriser.inputs,
+              (QStringList{tree.path(u"top.eps"_s), tree.path(u"sub/DEEP.EPS"_s)}));
+}
+
+TEST_F(BatchConverterTest, nothingToConvertIsAFailure)
+{
+    TempTree tree({u"notes.txt"_s});
+    EXPECT_EQ(convert({tree.root()}), 1);
+    EXPECT_TRUE(outputLines().constLast().startsWith(u"converted 0, failed 0, "_s));
+}
+
+TEST_F(BatchConverterTest, stopEndsAfterTheCurrentEntryAndCountsTheRestAsFailed)
+{
+    BatchConverter converter({&rasteriser, &printer}, u"/out/"_s, {out, errors, false});
+    rasteriser.gate.close();
+    auto task = converter.convert({u"/eps/a.eps"_s, u"/eps/b.eps"_s, u"/eps/c.eps"_s});
+    converter.requestStop();
+    rasteriser.gate.open();
+    EXPECT_EQ(finish(std::move(task)), 1);
+    const QStringList lines = outputLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], u"ok\t/eps/a.eps\t/out/a.pdf"_s);
+    EXPECT_TRUE(lines[1].startsWith(u"converted 1, failed 2, "_s));
+}
+
+TEST_F(BatchConverterTest, heldStagingFilesAreSaidOnTheErrorOutput)
+{
+    rasteriser.refusal = u"Another Pressling window is converting files."_s;
+    EXPECT_EQ(convert({u"/eps/a.eps"_s}), 1);
+    EXPECT_TRUE(errorText.contains(rasteriser.refusal));
+}
+
+} // namespace

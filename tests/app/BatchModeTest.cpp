@@ -1,0 +1,122 @@
+#include "platform/IniSettingsStore.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray Figure = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 200 100\n"
+                          "0 0 1 setrgbcolor 10 10 180 80 rectfill showpage\n";
+
+// Runs the real program from a copy of the built program folder, so its
+// staging folder is its own, with no display and a settings folder of its own.
+class BatchModeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(app.isValid() && home.isValid() && work.isValid());
+        const QString built = builtStageDir();
+        ASSERT_TRUE(QDir(app.path()).mkpath(u"ps"_s));
+        for (const QString &file : {u"pressling"_s, u"quillmark-pdf-writer"_s, u"ps/eps2jpg.sh"_s})
+            ASSERT_TRUE(QFile::copy(built + u'/' + file, app.filePath(file))) << file.toStdString();
+        ASSERT_TRUE(QDir(work.path()).mkpath(u"out"_s));
+        ASSERT_TRUE(QDir(work.path()).mkpath(u"figures/sub"_s));
+        ASSERT_TRUE(writeFile(work.filePath(u"figures/chart.eps"_s), Figure));
+        ASSERT_TRUE(writeFile(work.filePath(u"figures/sub/map.EPS"_s), Figure));
+    }
+
+    int run(const QStringList &arguments)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
+        environment.insert(u"XDG_CACHE_HOME"_s, home.filePath(u"cache"_s));
+        process.setProcessEnvironment(environment);
+        process.start(app.filePath(u"pressling"_s), arguments);
+        EXPECT_TRUE(process.waitForFinished(240000));
+        output = QString::fromUtf8(process.readAllStandardOutput());
+        errors = QString::fromUtf8(process.readAllStandardError());
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    QString out(const QString &name) const { return work.filePath(u"out/"_s + name); }
+
+    QTemporaryDir app, home, work;
+    QString output, errors;
+};
+
+TEST_F(BatchModeTest, aFolderIsConvertedWithoutAnyDisplay)
+{
+    EXPECT_EQ(
+        run({u"--convert"_s, u"--output"_s, work.filePath(u"out"_s), work.filePath(u"figures"_s)}),
+        0)
+        << errors.toStdString();
+    EXPECT_TRUE(readFile(out(u"chart.pdf"_s)).startsWith("%PDF-"));
+    EXPECT_TRUE(readFile(out(u"map.pdf"_s)).startsWith("%PDF-"));
+    EXPECT_TRUE(output.contains(u"ok\t"_s + work.filePath(u"figures/chart.eps"_s) + u'\t' +
+                                out(u"chart.pdf"_s) + u'\n'))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(u"converted 2, failed 0, "_s));
+}
+
+TEST_F(BatchModeTest, oneFailedEntryMakesStatusOne)
+{
+    ASSERT_TRUE(writeFile(work.filePath(u"README"_s), Figure));
+    EXPECT_EQ(run({u"--convert"_s, u"-o"_s, work.filePath(u"out"_s), work.filePath(u"README"_s),
+                   work.filePath(u"figures/chart.eps"_s)}),
+              1);
+    EXPECT_TRUE(output.contains(u"failed\t"_s + work.filePath(u"README"_s) + u"\t126\t"_s));
+    EXPECT_TRUE(output.contains(u"converted 1, failed 1, "_s));
+}
+
+TEST_F(BatchModeTest, usageErrorsAreStatusTwo)
+{
+    EXPECT_EQ(run({u"--convert"_s, u"--frobnicate"_s, work.filePath(u"figures"_s)}), 2);
+    EXPECT_TRUE(errors.contains(u"unknown option --frobnicate"_s));
+    EXPECT_EQ(run({u"--convert"_s}), 2);
+    EXPECT_EQ(run({u"--convert"_s, u"--output"_s, work.filePath(u"missing"_s),
+                   work.filePath(u"figures"_s)}),
+              2);
+    EXPECT_TRUE(errors.contains(u"does not exist"_s));
+    EXPECT_FALSE(QFileInfo::exists(work.filePath(u"missing"_s)));
+}
+
+TEST_F(BatchModeTest, theStoredOutputFolderIsUsedAndLeftAsItWas)
+{
+    IniSettingsStore store(home.filePath(u"config"_s));
+    ASSERT_TRUE(store.WriteSetting(u"Quillmark"_s, u"Pressling"_s, u"Output Folder"_s,
+                                   work.filePath(u"out"_s) + u'/'));
+    const QString ini = home.filePath(u"config/Quillmark.ini"_s);
+    const QByteArray before = readFile(ini);
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_EQ(run({u"--convert"_s, work.filePath(u"figures/chart.eps"_s)}), 0)
+        << errors.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(out(u"chart.pdf"_s)));
+    EXPECT_EQ(readFile(ini), before);
+}
+
+TEST_F(BatchModeTest, helpAndVersionNeedNoDisplay)
+{
+    EXPECT_EQ(run({u"--help"_s}), 0);
+    EXPECT_TRUE(output.startsWith(u"Usage: pressling"_s));
+    EXPECT_EQ(run({u"--version"_s}), 0);
+    EXPECT_TRUE(output.startsWith(u"pressling "_s));
+}
+
+TEST_F(BatchModeTest, theWindowWithoutADisplaySaysSoInOneLine)
+{
+    EXPECT_EQ(run({}), 1);
+    EXPECT_EQ(errors.count(u'\n'), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(u"no display"_s));
+}
+
+} // namespace

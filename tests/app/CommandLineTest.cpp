@@ -1,0 +1,69 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using Action = CommandLineRequest::Action;
+
+namespace {
+
+CommandLineRequest parse(std::initializer_list<const char *> words)
+{
+    QStringList arguments;
+    for (const char *word : words)
+        arguments.append(QString::fromUtf8(word));
+    return parseCommandLine(arguments);
+}
+
+TEST(CommandLine, whatEachCallAsksFor)
+{
+    struct Case
+    {
+        std::initializer_list<const char *> words;
+        Action action;
+    };
+    const Case cases[] = {
+        {{}, Action::Window},
+        {{"-style", "fusion"}, Action::Window},
+        {{"--help"}, Action::Help},
+        {{"--convert", "-h"}, Action::Help},
+        {{"--version"}, Action::Version},
+        {{"--convert", "a.eps"}, Action::Convert},
+        {{"--convert"}, Action::UsageError},
+        {{"--convert", "--output", "/tmp"}, Action::UsageError},
+        {{"--convert", "a.eps", "--output"}, Action::UsageError},
+        {{"--convert", "--bogus", "a.eps"}, Action::UsageError},
+        {{"--convert", "--output=", "a.eps"}, Action::UsageError},
+    };
+    for (const Case &c : cases) {
+        QStringList arguments;
+        for (const char *word : c.words)
+            arguments.append(QString::fromUtf8(word));
+        EXPECT_EQ(parseCommandLine(arguments).action, c.action)
+            << arguments.join(u' ').toStdString();
+    }
+}
+
+TEST(CommandLine, pathsAndOutputFolderInEveryForm)
+{
+    const auto a = parse({"--convert", "--output", "/out", "x.eps", "dir"});
+    EXPECT_EQ(a.outputFolder, u"/out"_s);
+    EXPECT_EQ(a.paths, (QStringList{u"x.eps"_s, u"dir"_s}));
+
+    const auto b = parse({"x.eps", "-o", "/o2", "--convert"});
+    EXPECT_EQ(b.outputFolder, u"/o2"_s);
+    EXPECT_EQ(b.paths, QStringList{u"x.eps"_s});
+
+    const auto c = parse({"--convert", "--output=/o3", "--", "-dash.eps", "--convert"});
+    EXPECT_EQ(c.outputFolder, u"/o3"_s);
+    EXPECT_EQ(c.paths, (QStringList{u"-dash.eps"_s, u"--convert"_s}));
+    EXPECT_TRUE(parse({"--convert", "y.eps"}).outputFolder.isEmpty());
+}
+
+TEST(CommandLine, usageErrorsSayWhatIsWrong)
+{
+    EXPECT_EQ(parse({"--convert", "--bogus", "a.eps"}).error, u"unknown option --bogus"_s);
+    EXPECT_EQ(parse({"--convert"}).error, u"no files or folders to convert"_s);
+}
+
+} // namespace
