@@ -1,4 +1,5 @@
 #include "inputs/AddFilesCommand.h"
+#include "support/ListEntries.h"
 #include "inputs/InputList.h"
 #include "platform/RuntimeError.h"
 #include "support/FakeDialogs.h"
@@ -11,14 +12,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QChar Nul(u'\0');
-
-QStringList entries(const InputList &list)
-{
-    QStringList all;
-    for (int i = 1; i <= list.count(); ++i)
-        all.append(list.entry(i));
-    return all;
-}
 
 class AddFilesCommandTest : public ::testing::Test
 {

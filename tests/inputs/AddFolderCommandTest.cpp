@@ -1,4 +1,5 @@
 #include "inputs/AddFolderCommand.h"
+#include "support/ListEntries.h"
 #include "inputs/InputList.h"
 #include "platform/RuntimeError.h"
 #include "support/FakeCommandWindow.h"
@@ -13,14 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QStringList entries(const InputList &list)
-{
-    QStringList all;
-    for (int i = 1; i <= list.count(); ++i)
-        all.append(list.entry(i));
-    return all;
-}
 
 class AddFolderCommandTest : public ::testing::Test
 {

@@ -1,4 +1,5 @@
 #include "inputs/DropHandler.h"
+#include "support/ListEntries.h"
 #include "inputs/InputList.h"
 #include "support/TempTree.h"
 #include "support/Wait.h"
@@ -10,14 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QStringList entries(const InputList &list)
-{
-    QStringList all;
-    for (int i = 1; i <= list.count(); ++i)
-        all.append(list.entry(i));
-    return all;
-}
 
 TEST(DroppedPaths, onlyLocalFilesCountInTheSourcesOrder)
 {

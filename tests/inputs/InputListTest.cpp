@@ -1,4 +1,5 @@
 #include "inputs/InputList.h"
+#include "support/ListEntries.h"
 #include "platform/RuntimeError.h"
 
 #include <gtest/gtest.h>
@@ -7,14 +8,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QStringList entries(const InputList &list)
-{
-    QStringList all;
-    for (int i = 1; i <= list.count(); ++i)
-        all.append(list.entry(i));
-    return all;
-}
 
 TEST(InputList, keepsOrderOfAdditionAndDuplicates)
 {
