@@ -1,4 +1,5 @@
 #include "app/SampleFiles.h"
+#include "support/ListEntries.h"
 #include "inputs/InputList.h"
 #include "support/AppHarness.h"
 #include "support/Wait.h"
@@ -15,14 +16,6 @@ namespace {
 const QString Question =
     u"Would you like this software to open the folder where these sample files are stored "
     "(so that you can view them before working with them)?"_s;
-
-QStringList entries(const InputList &list)
-{
-    QStringList paths;
-    for (int i = 1; i <= list.count(); ++i)
-        paths.append(list.entry(i));
-    return paths;
-}
 
 class SampleFilesTest : public ::testing::Test
 {

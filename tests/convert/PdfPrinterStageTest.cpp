@@ -149,6 +149,16 @@ TEST_F(PdfPrinterStageTest, everyPrintedEntrySelectsThePrinterAgain)
     EXPECT_TRUE(printers.device(0).painted.empty());
 }
 
+TEST_F(PdfPrinterStageTest, aJpegCutShortIsReportedAndNotPrinted)
+{
+    const QByteArray whole = TestImages::jpeg({400, 200});
+    ASSERT_TRUE(TestImages::write(image, whole.left(whole.size() / 2)));
+    EXPECT_EQ(printEntry(output), Outcome::Failed);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].step, 178);
+    EXPECT_TRUE(writer().jobs.empty());
+}
+
 TEST_F(PdfPrinterStageTest, anImageThatCannotBeLoadedIsReportedAndNotPrinted)
 {
     placeImage();
