@@ -1,9 +1,11 @@
 #include "app/Form1.h"
+#include "convert/ConversionRun.h"
 #include "inputs/InputList.h"
-#include "support/Wait.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeStages.h"
+#include "support/Wait.h"
 
+#include <gtest/gtest.h>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -11,7 +13,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -140,6 +141,23 @@ TEST_F(Form1Test, startConvertsTheListedFilesAndLeavesTheBarAtZero)
     EXPECT_EQ(printer.printed, (QStringList{u"/out/a.pdf"_s, u"/out/b.pdf"_s}));
     EXPECT_EQ(control<QProgressBar>("ProgressBar1")->value(), 0);
     EXPECT_EQ(window->mousePointer(), 0);
+}
+
+TEST_F(Form1Test, closingTheWindowMidRunEndsTheRunWithoutAWord)
+{
+    window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
+    rasteriser.gate.close();
+    QTest::mouseClick(control<QPushButton>("PushButton2"), Qt::LeftButton);
+    ASSERT_TRUE(window->conversionRun().isRunning());
+
+    EXPECT_TRUE(window->close());
+    window.reset(); // as the program does when its event loop ends
+    rasteriser.gate.open();
+    QTest::qWait(50);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(rasteriser.inputs.size(), 1);
+    EXPECT_TRUE(printer.printed.isEmpty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 } // namespace

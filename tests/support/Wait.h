@@ -18,12 +18,12 @@ inline void finish(QCoro::Task<> &&task)
 // Lets events run until `condition` holds, for at most five seconds, and fails
 // the test when it never does. (Qt's QTRY_ macros report to QtTest's own log,
 // which GoogleTest never reads.)
-#define EXPECT_EVENTUALLY(condition)                                                             \
+#define EXPECT_EVENTUALLY(condition)                                                               \
     EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, 5000)) << #condition
 
 // As above, and shows both values when they never become equal.
-#define EXPECT_EVENTUALLY_EQ(actual, expected)                                                   \
-    do {                                                                                         \
-        (void)QTest::qWaitFor([&] { return (actual) == (expected); }, 5000);                         \
-        EXPECT_EQ(actual, expected);                                                             \
+#define EXPECT_EVENTUALLY_EQ(actual, expected)                                                     \
+    do {                                                                                           \
+        (void)QTest::qWaitFor([&] { return (actual) == (expected); }, 5000);                       \
+        EXPECT_EQ(actual, expected);                                                               \
     } while (false)
