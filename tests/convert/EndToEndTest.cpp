@@ -1,0 +1,78 @@
+#include "convert/ConversionPipeline.h"
+#include "convert/ConversionRun.h"
+#include "inputs/InputList.h"
+#include "platform/IniRegistryStore.h"
+#include "platform/PaperSize.h"
+#include "platform/Platform.h"
+#include "platform/SystemPrinterCollection.h"
+#include "platform/SystemShell.h"
+#include "support/FakeCommandWindow.h"
+#include "support/FakeDialogs.h"
+#include "support/PdfFacts.h"
+#include "support/TestFiles.h"
+#include "support/Wait.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// EPS files made here go through the real script and the real printer
+// program, from a copy of the built program folder so the staging folder is
+// this test's own.
+TEST(EndToEnd, everyEntryBecomesOnePdfPageOfThePapersSize)
+{
+    QTemporaryDir app, work;
+    ASSERT_TRUE(app.isValid() && work.isValid());
+    ASSERT_TRUE(QDir(app.path()).mkpath(u"ps"_s));
+    for (const QString &file : {u"quillmark-pdf-writer"_s, u"ps/eps2jpg.sh"_s})
+        ASSERT_TRUE(QFile::copy(builtStageDir() + u'/' + file, app.filePath(file)));
+    ASSERT_TRUE(QDir(work.path()).mkpath(u"out"_s));
+    const QByteArray portrait = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 200 300\n"
+                                "1 0 0 setrgbcolor 0 0 200 300 rectfill showpage\n";
+    const QByteArray landscape = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: -50 -20 350 180\n"
+                                 "0 0 1 setrgbcolor -50 -20 400 200 rectfill showpage\n";
+    ASSERT_TRUE(writeFile(work.filePath(u"tall.eps"_s), portrait));
+    ASSERT_TRUE(writeFile(work.filePath(u"wide.figure.eps"_s), landscape));
+
+    FakeDialogs dialogs;
+    FakeCommandWindow window;
+    window.folderText = work.filePath(u"out"_s) + u'/';
+    SystemShell shell;
+    IniRegistryStore registry;
+    SystemPrinterCollection printers(app.path(), registry);
+    Platform platform;
+    platform.applicationFolder = app.path();
+    platform.dialogs = &dialogs;
+    platform.shell = &shell;
+    platform.registry = &registry;
+    platform.printers = &printers;
+    ConversionPipeline pipeline(platform);
+    pipeline.attachWindow(window);
+    InputList list;
+    list.addMany({work.filePath(u"tall.eps"_s), work.filePath(u"wide.figure.eps"_s)});
+    ConversionRun run({list, window, dialogs, *pipeline.stages().rasteriser,
+                       *pipeline.stages().printer});
+    finish(run.PushButton2_Click());
+
+    EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
+    const QSizeF paper = PaperSize::forPdfWriter(registry).size(QPageSize::Point);
+    for (const QString &name : {u"tall.pdf"_s, u"wide.figure.pdf"_s}) {
+        const PdfFacts pdf = PdfFacts::read(work.filePath(u"out/"_s + name));
+        ASSERT_TRUE(pdf.readable) << name.toStdString() << ": " << pdf.error.toStdString();
+        EXPECT_EQ(pdf.pages, 1);
+        EXPECT_NEAR(pdf.mediaBox.width(), paper.width(), 1);
+        EXPECT_NEAR(pdf.mediaBox.height(), paper.height(), 1);
+        EXPECT_EQ(pdf.filter, QByteArray("/DCTDecode"));
+    }
+    EXPECT_EQ(QDir(work.filePath(u"out"_s)).entryList(QDir::Files).size(), 2);
+    // Nothing is left staged once the run is over.
+    EXPECT_FALSE(QFileInfo::exists(app.filePath(u"ps/current.eps"_s)));
+    EXPECT_FALSE(QFileInfo::exists(app.filePath(u"ps/current.jpg"_s)));
+}
+
+} // namespace
