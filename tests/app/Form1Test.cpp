@@ -1,8 +1,7 @@
 #include "app/Form1.h"
 #include "convert/ConversionRun.h"
 #include "inputs/InputList.h"
-#include "support/FakeDialogs.h"
-#include "support/FakeStages.h"
+#include "support/AppHarness.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -21,28 +20,15 @@ namespace {
 class Form1Test : public ::testing::Test
 {
 protected:
-    Form1Test()
-    {
-        platform.applicationFolder = u"/nonexistent/pressling"_s;
-        platform.dialogs = &dialogs;
-        window = std::make_unique<Form1>(platform, ConversionStages{&rasteriser, &printer});
-        window->load();
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
+    Form1Test() { app.start(); }
 
-    template <typename T> T *control(const char *name)
-    {
-        auto *found = window->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
+    template <typename T> T *control(const char *name) { return app.control<T>(name); }
 
-    FakeDialogs dialogs;
-    FakeRasteriser rasteriser;
-    FakePrinter printer;
-    Platform platform;
-    std::unique_ptr<Form1> window;
+    AppHarness app;
+    FakeDialogs &dialogs = app.dialogs;
+    FakeRasteriser &rasteriser = app.rasteriser;
+    FakePrinter &printer = app.printer;
+    std::unique_ptr<Form1> &window = app.window;
 };
 
 struct Placement

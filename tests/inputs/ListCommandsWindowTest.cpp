@@ -1,8 +1,8 @@
 #include "app/Form1.h"
 #include "inputs/InputList.h"
 #include "inputs/InputListView.h"
-#include "support/FakeDialogs.h"
-#include "support/FakeStages.h"
+#include "support/AppHarness.h"
+#include "support/ListEntries.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -22,24 +22,13 @@ class ListCommandsWindowTest : public ::testing::Test
 protected:
     ListCommandsWindowTest()
     {
-        platform.applicationFolder = u"/nonexistent/pressling"_s;
-        platform.dialogs = &dialogs;
-        window = std::make_unique<Form1>(platform, ConversionStages{&rasteriser, &printer});
-        window->load();
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        app.start();
         view = window->findChild<InputListView *>(u"ListView1"_s);
     }
 
     InputList &list() { return window->inputList(); }
 
-    QStringList entries()
-    {
-        QStringList all;
-        for (int i = 1; i <= list().count(); ++i)
-            all.append(list().entry(i));
-        return all;
-    }
+    QStringList entries() { return ::entries(list()); }
 
     void fill(int count)
     {
@@ -60,11 +49,9 @@ protected:
                           Qt::LeftButton);
     }
 
-    FakeDialogs dialogs;
-    FakeRasteriser rasteriser;
-    FakePrinter printer;
-    Platform platform;
-    std::unique_ptr<Form1> window;
+    AppHarness app;
+    FakeDialogs &dialogs = app.dialogs;
+    std::unique_ptr<Form1> &window = app.window;
     InputListView *view = nullptr;
 };
 
