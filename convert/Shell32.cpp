@@ -4,6 +4,7 @@
 #include "platform/Shell.h"
 
 #include <limits>
+#include <optional>
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -28,57 +29,47 @@ QString programName()
     return name.isEmpty() ? u"pressling"_s : name;
 }
 
+// The shell's failure codes as users of the original program saw them. A code
+// without a number of its own takes OwnErrorBase + code.
+struct FailureRow
+{
+    qint32 code;
+    std::optional<qint32> number;
+    const char16_t *description;
+};
+
+constexpr FailureRow FailureTable[] = {
+    {0, 7, u"Out of memory"},
+    {2, 53, u"File not found"},
+    {3, 76, u"Path not found"},
+    {5, 75, u"Path/file access error"},
+    {8, 7, u"Out of memory"},
+    {11, std::nullopt, u"The executable file is invalid or corrupt"},
+    {26, 75, u"A sharing violation occurred."},
+    {27, std::nullopt, u"This file type does not have a valid file association."},
+    {28, 286, u"The file could not be opened due to time out. Please try again in a moment."},
+    {29, 285,
+     u"The file could not be opened because the DDE transaction failed. Please try again in a "
+     u"moment."},
+    {30, 285,
+     u"The file could not be opened because the target application is busy. Please try again "
+     u"in a moment."},
+    {31, std::nullopt, u"No application is associated with this file type."},
+    {32, 48, u"The specified dynamic-link library was not found."},
+};
+
+constexpr char16_t GenericFailure[] =
+    u"An error occurred occurred whilst trying to open or print the selected file.";
+
 ShellFailure failureFor(qint32 code)
 {
-    static const QString Generic =
-        u"An error occurred occurred whilst trying to open or print the selected file."_s;
-    ShellFailure failure{OwnErrorBase + code, programName() + u".GShell"_s, Generic};
-    const auto set = [&failure](qint32 number, QString description) {
-        failure.number = number;
-        failure.description = std::move(description);
-    };
-    switch (code) {
-    case 0:
-    case 8:
-        set(7, u"Out of memory"_s);
-        break;
-    case 2:
-        set(53, u"File not found"_s);
-        break;
-    case 3:
-        set(76, u"Path not found"_s);
-        break;
-    case 5:
-        set(75, u"Path/file access error"_s);
-        break;
-    case 11:
-        failure.description = u"The executable file is invalid or corrupt"_s;
-        break;
-    case 26:
-        set(75, u"A sharing violation occurred."_s);
-        break;
-    case 27:
-        failure.description = u"This file type does not have a valid file association."_s;
-        break;
-    case 28:
-        set(286, u"The file could not be opened due to time out. Please try again in a moment."_s);
-        break;
-    case 29:
-        set(285, u"The file could not be opened because the DDE transaction failed. Please try "
-                 u"again in a moment."_s);
-        break;
-    case 30:
-        set(285, u"The file could not be opened because the target application is busy. Please "
-                 u"try again in a moment."_s);
-        break;
-    case 31:
-        failure.description = u"No application is associated with this file type."_s;
-        break;
-    case 32:
-        set(48, u"The specified dynamic-link library was not found."_s);
-        break;
-    default:
-        break;
+    ShellFailure failure{OwnErrorBase + code, programName() + u".GShell"_s,
+                         QString::fromUtf16(GenericFailure)};
+    for (const FailureRow &row : FailureTable) {
+        if (row.code != code)
+            continue;
+        failure.number = row.number.value_or(OwnErrorBase + code);
+        failure.description = QString::fromUtf16(row.description);
     }
     return failure;
 }
