@@ -1,11 +1,11 @@
 #include "app/SystemServices.h"
 
-#include "platform/SystemShell.h"
+#include "platform/IniRegistryStore.h"
 #include "platform/IniSettingsStore.h"
 #include "platform/SystemClock.h"
-#include "platform/SystemRandom.h"
-#include "platform/IniRegistryStore.h"
 #include "platform/SystemPrinterCollection.h"
+#include "platform/SystemRandom.h"
+#include "platform/SystemShell.h"
 #include "platform/WidgetDialogs.h"
 
 #include <QCoreApplication>

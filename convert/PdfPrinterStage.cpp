@@ -1,6 +1,5 @@
 #include "convert/PdfPrinterStage.h"
 
-
 #include "app/ErrorTrap.h"
 #include "platform/FileOps.h"
 #include "platform/PdfWriterKey.h"

@@ -12,8 +12,9 @@ namespace {
 TEST(ErrorReport, messageTextIsExactToTheByte)
 {
     const QString text = applicationErrorText(u"Path not found"_s, u"PushButton4_Click"_s, 106);
-    EXPECT_EQ(text, u"Path not found\r\nin PresslingApp11/7/2013.Form1.PushButton4_Click at line "
-                    "106\r\rPlease email screenshot of this message to support@pressling.example"_s);
+    EXPECT_EQ(text,
+              u"Path not found\r\nin PresslingApp11/7/2013.Form1.PushButton4_Click at line "
+              "106\r\rPlease email screenshot of this message to support@pressling.example"_s);
     EXPECT_EQ(text.count(u'\n'), 1);
     EXPECT_EQ(text.count(u'\r'), 3);
 }

@@ -1,5 +1,5 @@
-#include "support/Wait.h"
 #include "support/AppHarness.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 #include <QLineEdit>

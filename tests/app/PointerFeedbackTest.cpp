@@ -1,7 +1,7 @@
 #include "convert/ConversionRun.h"
 #include "inputs/InputList.h"
-#include "support/Wait.h"
 #include "support/AppHarness.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 #include <QEnterEvent>

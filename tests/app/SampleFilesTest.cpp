@@ -1,7 +1,7 @@
 #include "app/SampleFiles.h"
-#include "support/ListEntries.h"
 #include "inputs/InputList.h"
 #include "support/AppHarness.h"
+#include "support/ListEntries.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "app/ErrorTrap.h"
 #include "convert/ConversionRun.h"
+#include "app/ErrorTrap.h"
 #include "inputs/InputList.h"
 #include "support/FakeCommandWindow.h"
 #include "support/FakeDialogs.h"
@@ -64,8 +64,8 @@ TEST_F(ConversionRunTest, everyEntryGoesThroughBothStagesThenDone)
     const QStringList outputs{u"/out/chart.pdf"_s, u"/out/chart.pdf"_s, u"/out/a.b.pdf"_s};
     EXPECT_EQ(printer.handshakes, outputs);
     EXPECT_EQ(printer.printed, outputs);
-    EXPECT_EQ(rasteriser.inputs, (QStringList{u"/eps/chart.eps"_s, u"/other/chart.eps"_s,
-                                              u"/eps/a.b.eps"_s}));
+    EXPECT_EQ(rasteriser.inputs,
+              (QStringList{u"/eps/chart.eps"_s, u"/other/chart.eps"_s, u"/eps/a.b.eps"_s}));
     EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
     EXPECT_EQ(dialogs.shown.back().title, u"Pressling"_s);
     EXPECT_EQ(rasteriser.runsEnded, 1);

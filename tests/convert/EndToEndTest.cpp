@@ -12,10 +12,10 @@
 #include "support/TestFiles.h"
 #include "support/Wait.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -55,8 +55,8 @@ TEST(EndToEnd, everyEntryBecomesOnePdfPageOfThePapersSize)
     pipeline.attachWindow(window);
     InputList list;
     list.addMany({work.filePath(u"tall.eps"_s), work.filePath(u"wide.figure.eps"_s)});
-    ConversionRun run({list, window, dialogs, *pipeline.stages().rasteriser,
-                       *pipeline.stages().printer});
+    ConversionRun run(
+        {list, window, dialogs, *pipeline.stages().rasteriser, *pipeline.stages().printer});
     finish(run.PushButton2_Click());
 
     EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});

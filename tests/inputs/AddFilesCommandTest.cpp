@@ -1,8 +1,8 @@
 #include "inputs/AddFilesCommand.h"
-#include "support/ListEntries.h"
 #include "inputs/InputList.h"
 #include "platform/RuntimeError.h"
 #include "support/FakeDialogs.h"
+#include "support/ListEntries.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "inputs/AddFolderCommand.h"
-#include "support/ListEntries.h"
 #include "inputs/InputList.h"
 #include "platform/RuntimeError.h"
 #include "support/FakeCommandWindow.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeStages.h"
+#include "support/ListEntries.h"
 #include "support/TempTree.h"
 #include "support/Wait.h"
 

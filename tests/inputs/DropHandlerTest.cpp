@@ -1,6 +1,6 @@
 #include "inputs/DropHandler.h"
-#include "support/ListEntries.h"
 #include "inputs/InputList.h"
+#include "support/ListEntries.h"
 #include "support/TempTree.h"
 #include "support/Wait.h"
 

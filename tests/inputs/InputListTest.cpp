@@ -1,6 +1,6 @@
 #include "inputs/InputList.h"
-#include "support/ListEntries.h"
 #include "platform/RuntimeError.h"
+#include "support/ListEntries.h"
 
 #include <gtest/gtest.h>
 #include <QSignalSpy>
