@@ -9,6 +9,8 @@ PACKAGES=(
   qt6-base-dev qt6-image-formats-plugins libgl-dev qcoro-qt6-dev
   libqpdf-dev qpdf ghostscript fonts-liberation xdg-utils
   libgtest-dev libgmock-dev
+  # Tests only: reading PDFs back (pdftotext, pdffonts) and the many-machines recipe.
+  poppler-utils parallel
 )
 
 missing=()
