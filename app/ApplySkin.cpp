@@ -2,7 +2,7 @@
 
 #include "app/SkinFramework.h"
 #include "platform/FileOps.h"
-#include "platform/RuntimeError.h"
+#include "core/RuntimeError.h"
 
 #include <QCheckBox>
 #include <QDebug>

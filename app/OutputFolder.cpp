@@ -1,7 +1,7 @@
 #include "app/OutputFolder.h"
 
-#include "app/ErrorTrap.h"
-#include "app/StartupRoutines.h"
+#include "core/ErrorTrap.h"
+#include "core/StartupRoutines.h"
 #include "inputs/BrowseForFolder.h"
 #include "platform/SettingsStore.h"
 

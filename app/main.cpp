@@ -1,23 +1,17 @@
-#include "app/BatchMode.h"
-#include "app/CommandLine.h"
+#include "cli/BatchMode.h"
+#include "cli/CommandLine.h"
 #include "app/Form1.h"
-#include "app/SystemServices.h"
+#include "app/SystemPrinter.h"
+#include "app/WidgetDialogs.h"
 #include "convert/ConversionPipeline.h"
+#include "platform/Display.h"
+#include "platform/SystemServices.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <QApplication>
 
 namespace {
-
-bool displayAvailable()
-{
-    const auto set = [](const char *name) {
-        const char *value = std::getenv(name);
-        return value && *value;
-    };
-    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
 
 QStringList argumentsAfterProgram(int argc, char *argv[])
 {
@@ -59,7 +53,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Pressling"));
     QApplication::setApplicationVersion(QStringLiteral(PRESSLING_VERSION));
 
-    SystemServices services;
+    SystemServices services(std::make_unique<WidgetDialogs>(), systemPrintService());
     ConversionPipeline pipeline(services.platform());
     Form1 window(services.platform(), pipeline.stages());
     pipeline.attachWindow(window);

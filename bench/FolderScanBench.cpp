@@ -7,7 +7,7 @@
 #include "inputs/AddFolderCommand.h"
 #include "inputs/DropHandler.h"
 #include "inputs/InputList.h"
-#include "inputs/InputListView.h"
+#include "app/InputListView.h"
 #include "platform/CommandWindow.h"
 #include "platform/Dialogs.h"
 

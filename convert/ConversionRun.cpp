@@ -1,6 +1,6 @@
 #include "convert/ConversionRun.h"
 
-#include "app/ErrorTrap.h"
+#include "core/ErrorTrap.h"
 #include "convert/OutputName.h"
 #include "convert/PrinterStage.h"
 #include "convert/RasteriserStage.h"

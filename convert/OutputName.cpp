@@ -1,6 +1,6 @@
 #include "convert/OutputName.h"
 
-#include "platform/RuntimeError.h"
+#include "core/RuntimeError.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #include "convert/PdfPrinterStage.h"
 
-#include "app/ErrorTrap.h"
+#include "core/ErrorTrap.h"
 #include "platform/FileOps.h"
-#include "platform/PdfWriterKey.h"
+#include "platform/keystore/PdfWriterKey.h"
 #include "platform/Printer.h"
 #include "platform/PrinterCollection.h"
 #include "platform/PrintJob.h"

@@ -1,12 +1,12 @@
 #include "convert/ScriptRasteriserStage.h"
 
-#include "app/ErrorTrap.h"
-#include "convert/Shell32.h"
+#include "core/ErrorTrap.h"
+#include "platform/Shell32.h"
 #include "convert/StagingFolder.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandWindow.h"
 #include "platform/FileOps.h"
-#include "platform/RuntimeError.h"
+#include "core/RuntimeError.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDir>

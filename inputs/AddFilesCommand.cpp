@@ -1,6 +1,6 @@
 #include "inputs/AddFilesCommand.h"
 
-#include "app/ErrorTrap.h"
+#include "core/ErrorTrap.h"
 #include "inputs/InputList.h"
 #include "inputs/RepairRoot.h"
 #include "platform/Dialogs.h"

@@ -1,6 +1,6 @@
 #include "inputs/AddFolderCommand.h"
 
-#include "app/ErrorTrap.h"
+#include "core/ErrorTrap.h"
 #include "inputs/BrowseForFolder.h"
 #include "inputs/CollectSubfolders.h"
 #include "inputs/InputList.h"

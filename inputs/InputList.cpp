@@ -1,6 +1,6 @@
 #include "inputs/InputList.h"
 
-#include "platform/RuntimeError.h"
+#include "core/RuntimeError.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #include "inputs/ListEditing.h"
 
-#include "app/ErrorTrap.h"
+#include "core/ErrorTrap.h"
 #include "inputs/InputList.h"
 
 using namespace Qt::StringLiterals;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/RegistryStore.h"
+#include "platform/keystore/RegistryStore.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,20 +1,20 @@
 #include "platform/SystemPrinterCollection.h"
 
-#include "platform/PaperSize.h"
-#include "platform/PdfWriterKey.h"
-#include "platform/RuntimeError.h"
-#include "platform/SystemPrinter.h"
+#include "platform/keystore/PaperSize.h"
+#include "platform/keystore/PdfWriterKey.h"
+#include "core/RuntimeError.h"
 #include "platform/VirtualPrinter.h"
 
 #include <QFileInfo>
-#include <QPrinterInfo>
 #include <utility>
 
 using namespace Qt::StringLiterals;
 
 SystemPrinterCollection::SystemPrinterCollection(QString applicationFolder,
-                                                 const RegistryStore &store)
-    : m_applicationFolder(std::move(applicationFolder)), m_store(store)
+                                                 const RegistryStore &store,
+                                                 PrintService service)
+    : m_applicationFolder(std::move(applicationFolder)), m_store(store),
+      m_service(std::move(service))
 {}
 
 SystemPrinterCollection::~SystemPrinterCollection() = default;
@@ -32,9 +32,11 @@ QStringList SystemPrinterCollection::deviceNames()
     const QString program = virtualPrinterProgram();
     if (!program.isEmpty())
         m_listed.push_back({PdfWriterKey::DeviceName, program});
-    const QStringList system = QPrinterInfo::availablePrinterNames();
-    for (const QString &name : system)
-        m_listed.push_back({name, QString()});
+    if (m_service.names) {
+        const QStringList system = m_service.names();
+        for (const QString &name : system)
+            m_listed.push_back({name, QString()});
+    }
 
     QStringList names;
     for (const Listed &printer : m_listed)
@@ -51,6 +53,6 @@ void SystemPrinterCollection::makeCurrent(int position)
         m_current =
             std::make_unique<VirtualPrinter>(chosen.program, PaperSize::forPdfWriter(m_store));
     } else {
-        m_current = std::make_unique<SystemPrinter>(QPrinterInfo::printerInfo(chosen.name));
+        m_current = m_service.open(chosen.name);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/PrinterCollection.h"
 
+#include <functional>
 #include <memory>
 #include <QString>
 #include <vector>
@@ -10,11 +11,21 @@ class RegistryStore;
 
 // The printers this program can print on: the virtual printer "Quillmark PDF
 // Writer" first, when its program stands beside the application, then the
-// printers of the system's print service.
+// printers of the system's print service when a front end brings them (the
+// window does; the command line prints on the virtual printer alone and so
+// needs no printing widgets).
 class SystemPrinterCollection : public PrinterCollection
 {
 public:
-    SystemPrinterCollection(QString applicationFolder, const RegistryStore &store);
+    // The print service's printers: their names, and one opened by name.
+    struct PrintService
+    {
+        std::function<QStringList()> names;
+        std::function<std::unique_ptr<Printer>(const QString &name)> open;
+    };
+
+    SystemPrinterCollection(QString applicationFolder, const RegistryStore &store,
+                            PrintService service = {});
     ~SystemPrinterCollection() override;
 
     QStringList deviceNames() override;
@@ -33,6 +44,7 @@ private:
 
     QString m_applicationFolder;
     const RegistryStore &m_store;
+    PrintService m_service;
     std::vector<Listed> m_listed;
     std::unique_ptr<Printer> m_current;
 };

@@ -1,6 +1,6 @@
 #include "platform/VirtualPrintJob.h"
 
-#include "platform/RuntimeError.h"
+#include "core/RuntimeError.h"
 
 #include <QDir>
 #include <utility>

@@ -4,9 +4,10 @@
 
 #include "JobRequest.h"
 #include "PdfPage.h"
-#include "platform/IniRegistryStore.h"
-#include "platform/PaperSize.h"
-#include "platform/PdfWriterKey.h"
+#include "platform/Display.h"
+#include "platform/keystore/IniRegistryStore.h"
+#include "platform/keystore/PaperSize.h"
+#include "platform/keystore/PdfWriterKey.h"
 #include "PublishFile.h"
 #include "SaveAsDialog.h"
 
@@ -34,15 +35,6 @@ int say(const QString &message, int status)
 {
     std::fputs(qPrintable(u"quillmark-pdf-writer: "_s + message + u'\n'), stderr);
     return status;
-}
-
-bool displayAvailable()
-{
-    const auto set = [](const char *name) {
-        const char *value = std::getenv(name);
-        return value && *value;
-    };
-    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
 } // namespace

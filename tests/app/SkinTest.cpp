@@ -1,6 +1,6 @@
 #include "app/ApplySkin.h"
 #include "app/SkinFramework.h"
-#include "platform/RuntimeError.h"
+#include "core/RuntimeError.h"
 #include "support/AppHarness.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "convert/ConversionRun.h"
-#include "app/ErrorTrap.h"
+#include "core/ErrorTrap.h"
 #include "inputs/InputList.h"
 #include "support/FakeCommandWindow.h"
 #include "support/FakeDialogs.h"

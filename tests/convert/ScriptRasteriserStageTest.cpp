@@ -1,5 +1,5 @@
 #include "convert/ScriptRasteriserStage.h"
-#include "app/ErrorTrap.h"
+#include "core/ErrorTrap.h"
 #include "convert/ConversionRun.h"
 #include "inputs/InputList.h"
 #include "platform/SystemShell.h"

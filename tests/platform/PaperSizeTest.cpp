@@ -1,6 +1,6 @@
-#include "platform/PaperSize.h"
-#include "platform/IniRegistryStore.h"
-#include "platform/PdfWriterKey.h"
+#include "platform/keystore/PaperSize.h"
+#include "platform/keystore/IniRegistryStore.h"
+#include "platform/keystore/PdfWriterKey.h"
 
 #include <gtest/gtest.h>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/IniRegistryStore.h"
+#include "platform/keystore/IniRegistryStore.h"
 #include "platform/RegStuff.h"
 
 #include <gtest/gtest.h>

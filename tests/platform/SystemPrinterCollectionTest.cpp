@@ -1,6 +1,6 @@
 #include "platform/SystemPrinterCollection.h"
-#include "platform/IniRegistryStore.h"
-#include "platform/PdfWriterKey.h"
+#include "platform/keystore/IniRegistryStore.h"
+#include "platform/keystore/PdfWriterKey.h"
 #include "platform/Printer.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "platform/IniRegistryStore.h"
-#include "platform/PdfWriterKey.h"
+#include "platform/keystore/IniRegistryStore.h"
+#include "platform/keystore/PdfWriterKey.h"
 #include "support/PdfFacts.h"
 #include "support/TestImages.h"
 #include "support/Wait.h"

@@ -1,6 +1,6 @@
 #include "support/FakePrinters.h"
 
-#include "platform/RuntimeError.h"
+#include "core/RuntimeError.h"
 
 QCoro::Task<std::shared_ptr<PrintJob>> FakePrinterDevice::endDoc()
 {

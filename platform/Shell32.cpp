@@ -1,4 +1,4 @@
-#include "convert/Shell32.h"
+#include "platform/Shell32.h"
 
 #include "platform/ChildProcess.h"
 #include "platform/Shell.h"

@@ -1,4 +1,4 @@
-#include "app/StopSignal.h"
+#include "cli/StopSignal.h"
 
 #include <csignal>
 #include <QSocketNotifier>

@@ -1,5 +1,5 @@
-#include "app/ErrorReport.h"
-#include "app/ErrorTrap.h"
+#include "core/ErrorReport.h"
+#include "core/ErrorTrap.h"
 #include "support/FakeDialogs.h"
 #include "support/Wait.h"
 

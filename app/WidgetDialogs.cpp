@@ -1,4 +1,4 @@
-#include "platform/WidgetDialogs.h"
+#include "app/WidgetDialogs.h"
 
 #include <algorithm>
 #include <QAbstractItemView>

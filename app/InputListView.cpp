@@ -1,4 +1,4 @@
-#include "inputs/InputListView.h"
+#include "app/InputListView.h"
 
 #include "inputs/DropHandler.h"
 #include "inputs/InputList.h"

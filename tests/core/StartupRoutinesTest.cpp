@@ -1,4 +1,4 @@
-#include "app/StartupRoutines.h"
+#include "core/StartupRoutines.h"
 #include "app/CenterOnScreen.h"
 #include "support/FakeClock.h"
 #include "support/FakeRandom.h"

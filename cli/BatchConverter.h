@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ConsoleDialogs.h"
-#include "app/ConsoleWindow.h"
+#include "cli/ConsoleDialogs.h"
+#include "cli/ConsoleWindow.h"
 #include "convert/ConversionStages.h"
 
 #include <memory>

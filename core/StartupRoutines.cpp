@@ -1,4 +1,4 @@
-#include "app/StartupRoutines.h"
+#include "core/StartupRoutines.h"
 
 #include "platform/Clock.h"
 #include "platform/RandomSource.h"

@@ -1,4 +1,4 @@
-#include "app/BatchConverter.h"
+#include "cli/BatchConverter.h"
 
 #include "convert/ConversionRun.h"
 #include "inputs/FilesInTree.h"

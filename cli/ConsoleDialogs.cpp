@@ -1,4 +1,4 @@
-#include "app/ConsoleDialogs.h"
+#include "cli/ConsoleDialogs.h"
 
 using namespace Qt::StringLiterals;
 

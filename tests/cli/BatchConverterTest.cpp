@@ -1,5 +1,5 @@
-#include "app/BatchConverter.h"
-#include "app/ErrorTrap.h"
+#include "cli/BatchConverter.h"
+#include "core/ErrorTrap.h"
 #include "inputs/InputList.h"
 #include "support/FakeStages.h"
 #include "support/TempTree.h"

@@ -1,28 +1,30 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/SystemPrinterCollection.h"
 
 #include <memory>
 
 class SystemShell;
-class WidgetDialogs;
 class IniSettingsStore;
 class SystemClock;
 class SystemRandom;
 class IniRegistryStore;
-class SystemPrinterCollection;
 
-// The real services of this system, owned for the program's lifetime.
+// The real services of this system, owned for the program's lifetime. The
+// front end brings what only it can provide: its dialogs, and the print
+// service's printers when it can print on them.
 class SystemServices
 {
 public:
-    SystemServices();
+    explicit SystemServices(std::unique_ptr<Dialogs> dialogs,
+                            SystemPrinterCollection::PrintService printService = {});
     ~SystemServices();
 
     const Platform &platform() const { return m_platform; }
 
 private:
-    std::unique_ptr<WidgetDialogs> m_dialogs;
+    std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<SystemShell> m_shell;
     std::unique_ptr<IniSettingsStore> m_settings;
     std::unique_ptr<SystemClock> m_clock;

@@ -1,16 +1,17 @@
-#include "app/BatchMode.h"
+#include "cli/BatchMode.h"
 
-#include "app/BatchConverter.h"
-#include "app/CommandLine.h"
-#include "app/StartupRoutines.h"
-#include "app/StopSignal.h"
-#include "app/SystemServices.h"
+#include "cli/BatchConverter.h"
+#include "cli/CommandLine.h"
+#include "core/StartupRoutines.h"
+#include "cli/StopSignal.h"
+#include "cli/ConsoleDialogs.h"
 #include "convert/ConversionPipeline.h"
+#include "platform/SystemServices.h"
 #include "platform/SettingsStore.h"
 
 #include <cstdio>
 #include <optional>
-#include <QApplication>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QTextStream>
 #include <sys/resource.h>
@@ -78,12 +79,12 @@ int runBatchMode(int &argc, char **argv, const CommandLineRequest &request)
     // The batch shows no window, so it needs no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     standardMessageHandler = qInstallMessageHandler(quietDesktopWarnings);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(u"Pressling"_s);
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(u"Pressling"_s);
 
     QTextStream out(stdout);
     QTextStream errors(stderr);
-    SystemServices services;
+    SystemServices services(std::make_unique<ConsoleDialogs>(errors));
     const auto folderText = outputFolderText(request, services.platform());
     if (!folderText) {
         errors << "pressling: the output folder "

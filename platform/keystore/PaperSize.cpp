@@ -1,7 +1,7 @@
-#include "platform/PaperSize.h"
+#include "platform/keystore/PaperSize.h"
 
-#include "platform/PdfWriterKey.h"
-#include "platform/RegistryStore.h"
+#include "platform/keystore/PdfWriterKey.h"
+#include "platform/keystore/RegistryStore.h"
 
 #include <QFile>
 #include <QRegularExpression>

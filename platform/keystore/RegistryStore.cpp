@@ -1,4 +1,4 @@
-#include "platform/RegistryStore.h"
+#include "platform/keystore/RegistryStore.h"
 
 RegistryStore::Handle RegistryStore::openHandle(const QString &keyPath)
 {

@@ -1,6 +1,6 @@
-#include "app/ErrorTrap.h"
+#include "core/ErrorTrap.h"
 
-#include "app/ErrorReport.h"
+#include "core/ErrorReport.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
-#include "platform/SystemPrinter.h"
+#include "app/SystemPrinter.h"
 
 #include "platform/PrintJob.h"
-#include "platform/RuntimeError.h"
+#include "core/RuntimeError.h"
 
 #include <QImage>
 #include <QPainter>
@@ -62,4 +62,12 @@ QCoro::Task<std::shared_ptr<PrintJob>> SystemPrinter::endDoc()
     if (!handedOver)
         throw RuntimeError(u"The printer \"%1\" refused the job."_s.arg(deviceName()));
     co_return std::make_shared<PrintJob>(PrintJob::State::Done);
+}
+
+SystemPrinterCollection::PrintService systemPrintService()
+{
+    return {[] { return QPrinterInfo::availablePrinterNames(); },
+            [](const QString &name) -> std::unique_ptr<Printer> {
+                return std::make_unique<SystemPrinter>(QPrinterInfo::printerInfo(name));
+            }};
 }

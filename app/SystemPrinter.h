@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Printer.h"
+#include "platform/SystemPrinterCollection.h"
 
 #include <memory>
 
@@ -31,3 +32,6 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<QPainter> m_painter; // while a page is open
 };
+
+// The print service's printers, for the window's printer collection.
+SystemPrinterCollection::PrintService systemPrintService();

@@ -1,4 +1,4 @@
-#include "platform/IniRegistryStore.h"
+#include "platform/keystore/IniRegistryStore.h"
 
 #include <QDir>
 #include <QFileInfo>
