@@ -3,17 +3,17 @@
 #include "app/ApplySkin.h"
 #include "app/CenterOnScreen.h"
 #include "app/CursorFile.h"
+#include "app/InputListView.h"
 #include "app/OutputFolder.h"
 #include "app/PointerFeedback.h"
 #include "app/SampleFiles.h"
 #include "app/SkinFramework.h"
-#include "core/StartupRoutines.h"
 #include "convert/ConversionRun.h"
+#include "core/StartupRoutines.h"
 #include "inputs/AddFilesCommand.h"
 #include "inputs/AddFolderCommand.h"
 #include "inputs/DropHandler.h"
 #include "inputs/InputList.h"
-#include "app/InputListView.h"
 #include "inputs/ListEditing.h"
 #include "platform/Dialogs.h"
 
@@ -82,7 +82,7 @@ Form1::Form1(const Platform &platform, ConversionStages stages, QWidget *parent)
         {*m_list, *this, *m_platform.dialogs, *m_stages.rasteriser, *m_stages.printer}, this);
     buildLayout();
     m_skinFramework1 = new SkinFramework(this);
-    m_outputFolder = new OutputFolder(*m_text1, *m_platform.dialogs, m_platform.settings, this);
+    m_outputFolder = new OutputFolder(*m_text1, *m_platform.dialogs, *m_platform.settings, this);
     m_sampleFiles = new SampleFiles(*m_list, *m_platform.dialogs, m_platform.shell,
                                     m_platform.applicationFolder, this);
     connectCommands();
@@ -185,8 +185,7 @@ void Form1::load()
         m_mouseIcon = LoadCursorFile(pointerFile);
     // A window built without these seams (the command line, some tests) never
     // opens the home page.
-    if (m_platform.clock && m_platform.random && m_platform.shell)
-        MaybeOpenHomePage(*m_platform.clock, *m_platform.random, *m_platform.shell);
+    MaybeOpenHomePage(*m_platform.clock, *m_platform.random, *m_platform.shell);
     setWindowTitle(u"Pressling"_s);
     setWindowIcon(QIcon(u":/pressling/pressling.png"_s));
     m_listView->header()->resizeSection(0, ListColumnWidth);

@@ -16,14 +16,9 @@ const QString AppName = u"Quillmark"_s;
 const QString Section = u"Pressling"_s;
 const QString Key = u"Output Folder"_s;
 
-QCoro::Task<> browseInto(Dialogs *dialogs, std::shared_ptr<QString> path)
-{
-    *path = co_await BrowseForFolder(*dialogs, u"Please select folder:"_s);
-}
-
 } // namespace
 
-OutputFolder::OutputFolder(QLineEdit &box, Dialogs &dialogs, SettingsStore *settings,
+OutputFolder::OutputFolder(QLineEdit &box, Dialogs &dialogs, SettingsStore &settings,
                            QObject *parent)
     : QObject(parent), m_box(&box), m_dialogs(dialogs), m_settings(settings)
 {
@@ -34,32 +29,26 @@ OutputFolder::OutputFolder(QLineEdit &box, Dialogs &dialogs, SettingsStore *sett
 
 void OutputFolder::load()
 {
-    const QString folder =
-        m_settings ? m_settings->ReadSetting(AppName, Section, Key, DefaultOutputFolder())
-                   : DefaultOutputFolder();
-    m_box->setText(folder);
+    m_box->setText(m_settings.ReadSetting(AppName, Section, Key, DefaultOutputFolder()));
 }
 
 void OutputFolder::Text1_Change()
 {
     // A store that cannot be written is not worth a box on every keystroke:
     // the folder in the box still serves this run.
-    if (m_settings)
-        m_settings->WriteSetting(AppName, Section, Key, m_box->text());
+    m_settings.WriteSetting(AppName, Section, Key, m_box->text());
 }
 
 QCoro::Task<> OutputFolder::PushButton4_Click()
 {
-    const QPointer<QLineEdit> box = m_box;
-    ErrorTrap trap(m_dialogs, u"PushButton4_Click"_s);
-    const auto path = std::make_shared<QString>();
-    co_await trap.await(100, browseInto(&m_dialogs, path));
-    if (!box)
+    ErrorTrap trap(m_dialogs, u"PushButton4_Click"_s, m_lifetime);
+    const QString path =
+        (co_await trap.await(100, BrowseForFolder(m_dialogs, u"Please select folder:"_s)))
+            .value_or(QString());
+    if (path.isEmpty()) // 102: cancelled
         co_return;
-    if (path->isEmpty()) // 102: cancelled
-        co_return;
-    if (!path->endsWith(u'/')) // 104
-        co_await trap.step(106, [&] { box->setText(*path + u'/'); });
+    if (!path.endsWith(u'/')) // 104
+        co_await trap.step(106, [&] { m_box->setText(path + u'/'); });
     else
-        co_await trap.step(108, [&] { box->setText(*path); });
+        co_await trap.step(108, [&] { m_box->setText(path); });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Lifetime.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -17,7 +19,7 @@ class OutputFolder : public QObject
 public:
     // Without a settings store (the command line, some tests) the box works
     // the same and nothing is remembered.
-    OutputFolder(QLineEdit &box, Dialogs &dialogs, SettingsStore *settings,
+    OutputFolder(QLineEdit &box, Dialogs &dialogs, SettingsStore &settings,
                  QObject *parent = nullptr);
 
     // Fills the box at start-up: the stored folder, or the default folder when
@@ -33,5 +35,6 @@ private:
 
     QPointer<QLineEdit> m_box;
     Dialogs &m_dialogs;
-    SettingsStore *m_settings;
+    SettingsStore &m_settings;
+    Lifetime m_lifetime;
 };

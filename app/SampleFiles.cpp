@@ -1,10 +1,10 @@
 #include "app/SampleFiles.h"
 
 #include "core/ErrorTrap.h"
+#include "core/RuntimeError.h"
 #include "inputs/InputList.h"
 #include "inputs/ListFolderFiles.h"
 #include "platform/Dialogs.h"
-#include "core/RuntimeError.h"
 #include "platform/Shell.h"
 
 #include <utility>
@@ -17,11 +17,6 @@ const QString Question =
     u"Would you like this software to open the folder where these sample files are stored "
     "(so that you can view them before working with them)?"_s;
 
-QCoro::Task<> askInto(Dialogs *dialogs, std::shared_ptr<int> answer)
-{
-    *answer = co_await dialogs->messageBox(Question, Dialogs::YesNo, u"Pressling"_s);
-}
-
 } // namespace
 
 SampleFiles::SampleFiles(InputList &list, Dialogs &dialogs, Shell *shell, QString applicationFolder,
@@ -30,35 +25,23 @@ SampleFiles::SampleFiles(InputList &list, Dialogs &dialogs, Shell *shell, QStrin
       m_applicationFolder(std::move(applicationFolder))
 {}
 
-SampleFiles::~SampleFiles()
-{
-    *m_alive = false;
-}
-
 QCoro::Task<> SampleFiles::PushButton7_Click()
 {
-    const auto alive = m_alive;
-    ErrorTrap trap(m_dialogs, u"PushButton7_Click"_s);
+    ErrorTrap trap(m_dialogs, u"PushButton7_Click"_s, m_lifetime);
     const QString samples = m_applicationFolder + u"/Samples"_s;
-
     NameList names;
     co_await trap.step(100, [&] { names = ListFolderFiles(samples, u"*.*"_s); });
-    if (!*alive)
-        co_return;
     int n = 0;
     co_await trap.step(102, [&] { n = names.highestPosition(); });
     // Every file goes in, whatever its name: the samples folder holds only
     // what was put there to be converted.
-    for (int i = 1; i <= n; ++i) {
+    for (int i = 1; i <= n && !trap.ended(); ++i)
         co_await trap.step(104, [&] { m_list.add(samples + u'/' + names.at(i)); });
-        if (!*alive)
-            co_return;
-    }
-
     // A question that could not be asked counts as Yes: the folder opens.
-    const auto answer = std::make_shared<int>(Dialogs::Yes);
-    co_await trap.await(106, askInto(&m_dialogs, answer));
-    if (!*alive || *answer != Dialogs::Yes)
+    const int answer =
+        (co_await trap.await(106, m_dialogs.messageBox(Question, Dialogs::YesNo, u"Pressling"_s)))
+            .value_or(Dialogs::Yes);
+    if (answer != Dialogs::Yes)
         co_return;
     co_await trap.step(108, [&] {
         if (!m_shell)

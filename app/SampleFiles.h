@@ -1,6 +1,7 @@
 #pragma once
 
-#include <memory>
+#include "core/Lifetime.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
@@ -18,7 +19,6 @@ class SampleFiles : public QObject
 public:
     SampleFiles(InputList &list, Dialogs &dialogs, Shell *shell, QString applicationFolder,
                 QObject *parent = nullptr);
-    ~SampleFiles() override;
 
     QCoro::Task<> PushButton7_Click();
 
@@ -27,7 +27,5 @@ private:
     Dialogs &m_dialogs;
     Shell *m_shell;
     QString m_applicationFolder;
-    // Cleared when the command's owner goes away; a command waiting for the
-    // question ends without touching anything.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Lifetime m_lifetime;
 };

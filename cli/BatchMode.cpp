@@ -2,17 +2,17 @@
 
 #include "cli/BatchConverter.h"
 #include "cli/CommandLine.h"
-#include "core/StartupRoutines.h"
-#include "cli/StopSignal.h"
 #include "cli/ConsoleDialogs.h"
+#include "cli/StopSignal.h"
 #include "convert/ConversionPipeline.h"
-#include "platform/SystemServices.h"
+#include "core/StartupRoutines.h"
 #include "platform/SettingsStore.h"
+#include "platform/SystemServices.h"
 
 #include <cstdio>
 #include <optional>
-#include <QGuiApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -30,11 +30,9 @@ std::optional<QString> outputFolderText(const CommandLineRequest &request, const
     if (!text.isEmpty()) {
         if (!text.endsWith(u'/'))
             text += u'/';
-    } else if (platform.settings) {
+    } else {
         text = platform.settings->ReadSetting(u"Quillmark"_s, u"Pressling"_s, u"Output Folder"_s,
                                               DefaultOutputFolder());
-    } else {
-        text = DefaultOutputFolder();
     }
     const QString folder = text.endsWith(u'/') ? text : QFileInfo(text).absolutePath();
     if (!QFileInfo(folder).isDir())

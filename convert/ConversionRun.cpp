@@ -1,9 +1,9 @@
 #include "convert/ConversionRun.h"
 
-#include "core/ErrorTrap.h"
 #include "convert/OutputName.h"
 #include "convert/PrinterStage.h"
 #include "convert/RasteriserStage.h"
+#include "core/ErrorTrap.h"
 #include "inputs/InputList.h"
 #include "platform/CommandWindow.h"
 #include "platform/Dialogs.h"
@@ -16,17 +16,12 @@ const QString Title = u"Pressling"_s;
 
 ConversionRun::ConversionRun(Parts parts, QObject *parent) : QObject(parent), m_parts(parts) {}
 
-ConversionRun::~ConversionRun()
-{
-    *m_alive = false;
-}
-
 QCoro::Task<> ConversionRun::askToStop()
 {
-    const auto alive = m_alive;
+    const Lifetime::Watch run = m_lifetime.watch();
     const int answer = co_await m_parts.dialogs.messageBox(
         u"Stop converting after the current file?"_s, Dialogs::YesNo, Title);
-    if (*alive && answer == Dialogs::Yes && m_running)
+    if (!run.ended() && answer == Dialogs::Yes && m_running)
         m_stopRequested = true;
 }
 
@@ -36,11 +31,10 @@ QCoro::Task<> ConversionRun::PushButton2_Click()
         co_await askToStop();
         co_return;
     }
-    const auto alive = m_alive;
     auto &[list, window, dialogs, rasteriser, printer] = m_parts;
 
-    ErrorTrap trap(dialogs, u"PushButton2_Click"_s); // 100
-    if (list.count() == 0) {                         // 102, then 204
+    ErrorTrap trap(dialogs, u"PushButton2_Click"_s, m_lifetime); // 100
+    if (list.count() == 0) {                                     // 102, then 204
         co_await dialogs.messageBox(u"No files added."_s, Dialogs::OkOnly, Title);
         co_return;
     }
@@ -56,7 +50,7 @@ QCoro::Task<> ConversionRun::PushButton2_Click()
     const int n = list.count(); // 104
     for (int i = 1; i <= n && !m_stopRequested; ++i) {
         const EntryResult result = co_await convertEntry(i, trap);
-        if (!*alive)
+        if (trap.ended())
             co_return;
         Q_EMIT entryFinished(result);
     }
@@ -66,7 +60,7 @@ QCoro::Task<> ConversionRun::PushButton2_Click()
     const bool stopped = m_stopRequested;
     co_await trap.step(200, [&] { window.setMousePointer(CommandWindow::DefaultPointer); });
     co_await trap.step(202, [&] { window.setProgress(0); });
-    if (!*alive)
+    if (trap.ended())
         co_return;
     Q_EMIT runFinished(stopped);
     co_await dialogs.messageBox(stopped ? u"Conversion stopped."_s : u"Done."_s, Dialogs::OkOnly,
@@ -75,21 +69,17 @@ QCoro::Task<> ConversionRun::PushButton2_Click()
 
 QCoro::Task<EntryResult> ConversionRun::convertEntry(int i, ErrorTrap &trap)
 {
-    const auto alive = m_alive;
     auto &[list, window, dialogs, rasteriser, printer] = m_parts;
     EntryResult result;
     result.position = i;
-    trap.onFailure = [&result](int step, const QString &description) {
-        if (result.failedStep == 0) {
-            result.failedStep = step;
-            result.reason = description;
-        }
-    };
+    trap.clearFailures();
 
     co_await trap.step(106, [&] { window.setMousePointer(CommandWindow::BusyPointer); });
     // The count is read afresh: entries removed during the run shrink the bar's scale.
     co_await trap.step(108, [&] { window.setProgress(100.0 * i / list.count()); });
     co_await trap.step(110, [&] { result.inputPath = list.entry(i); });
+    if (trap.ended())
+        co_return result;
     Q_EMIT entryStarted(i, list.count(), result.inputPath);
 
     // Steps 112 to 126 split the name into its base name and extension. A name
@@ -98,28 +88,24 @@ QCoro::Task<EntryResult> ConversionRun::convertEntry(int i, ErrorTrap &trap)
     if (co_await trap.step(126, [&] {
             result.outputPath = outputPathFor(window.outputFolderText(), result.inputPath);
         })) {
-        if (!*alive)
-            co_return result;
+        // A stage may wake after the window has gone: the next one is entered
+        // only while the run still has its owner.
         co_await printer.handshake(result.outputPath, trap); // 128 to 138
-        if (!*alive)
-            co_return result;
-        const bool rasterised = co_await rasteriser.rasterise(result.inputPath, trap); // 146 to 166
-        if (!*alive)
-            co_return result;
-        if (rasterised) {
+        const bool rasterised =
+            !trap.ended() && co_await rasteriser.rasterise(result.inputPath, trap); // 146 to 166
+        if (rasterised && !trap.ended()) {
             const auto outcome = co_await printer.print(result.outputPath, trap); // 170 to 192
-            if (!*alive)
-                co_return result;
-            result.converted = outcome == PrinterStage::Outcome::Printed && result.failedStep == 0;
-            if (outcome == PrinterStage::Outcome::NoImage && result.reason.isEmpty())
+            result.converted = outcome == PrinterStage::Outcome::Printed && trap.failures().empty();
+            if (outcome == PrinterStage::Outcome::NoImage && trap.failures().empty())
                 result.reason = u"The rasterising script made no image."_s;
         }
     }
-    if (!*alive)
-        co_return result;
 
     co_await trap.step(196, [&] { window.setScreenPointer(0); });
-    trap.onFailure = nullptr;
+    if (const auto &failures = trap.failures(); !failures.empty()) {
+        result.failedStep = failures.front().step;
+        result.reason = failures.front().description;
+    }
     if (!result.converted && result.reason.isEmpty())
         result.reason = u"No PDF was made."_s;
     co_return result;

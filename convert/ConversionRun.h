@@ -1,6 +1,7 @@
 #pragma once
 
-#include <memory>
+#include "core/Lifetime.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
@@ -43,7 +44,6 @@ public:
     };
 
     explicit ConversionRun(Parts parts, QObject *parent = nullptr);
-    ~ConversionRun() override;
 
     bool isRunning() const { return m_running; }
 
@@ -67,7 +67,5 @@ private:
     Parts m_parts;
     bool m_running = false;
     bool m_stopRequested = false;
-    // Cleared when the run's owner goes away; a suspended run checks it after
-    // every wait and ends without touching anything.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Lifetime m_lifetime;
 };

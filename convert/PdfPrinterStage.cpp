@@ -1,6 +1,7 @@
 #include "convert/PdfPrinterStage.h"
 
 #include "core/ErrorTrap.h"
+#include "core/RuntimeError.h"
 #include "platform/FileOps.h"
 #include "platform/keystore/PdfWriterKey.h"
 #include "platform/Printer.h"
@@ -26,27 +27,24 @@ QCoro::Task<> letEventsRun()
     co_await QCoro::sleepFor(0ms);
 }
 
-// Ends the document and keeps the job; a job the printer refused at once is
-// a failure of this step.
-QCoro::Task<> endDocument(Printer *printer, std::shared_ptr<PrintJob> *job)
+// Ends the document; a job the printer refused at once is a failure of this step.
+QCoro::Task<std::shared_ptr<PrintJob>> endDocument(Printer *printer)
 {
-    *job = co_await printer->endDoc();
-    if ((*job)->state() == PrintJob::State::Failed)
-        throw RuntimeError((*job)->message());
+    auto job = co_await printer->endDoc();
+    if (job->state() == PrintJob::State::Failed)
+        throw RuntimeError(job->message());
+    co_return job;
 }
 
 } // namespace
 
 PdfPrinterStage::PdfPrinterStage(Parts parts) : m_parts(std::move(parts)) {}
 
-PdfPrinterStage::~PdfPrinterStage()
-{
-    *m_alive = false;
-}
+PdfPrinterStage::~PdfPrinterStage() = default;
 
 QCoro::Task<> PdfPrinterStage::handshake(QString outputPath, ErrorTrap &trap)
 {
-    const auto alive = m_alive;
+    const ErrorTrap::Scope scope(trap, m_lifetime);
     RegistryStore &store = m_parts.registry;
     m_recorded.clear();
     QString why;
@@ -62,22 +60,16 @@ QCoro::Task<> PdfPrinterStage::handshake(QString outputPath, ErrorTrap &trap)
                                   &disposition, &why));
         }))
         co_return;
-    if (!*alive)
-        co_return;
     QString value = outputPath; // 130
     bool written = co_await trap.step(132, [&] {
         check(RegSetValueExA(store, m_key, PdfWriterKey::OutputFile, 0, REG_SZ, value, &why));
     });
-    if (!*alive)
-        co_return;
     value = u"1"_s; // 134
     written = co_await trap.step(136, [&] {
         check(RegSetValueExA(store, m_key, PdfWriterKey::BypassSaveAs, 0, REG_SZ, value, &why));
     }) && written;
-    if (!*alive)
-        co_return;
     co_await trap.step(138, [&] { RegCloseKey(store, m_key); });
-    if (*alive && written)
+    if (!trap.ended() && written)
         m_recorded = outputPath;
 }
 
@@ -103,12 +95,12 @@ PrinterStage::Outcome PdfPrinterStage::abandon(const QString &image)
 
 QCoro::Task<PrinterStage::Outcome> PdfPrinterStage::print(QString outputPath, ErrorTrap &trap)
 {
-    const auto alive = m_alive;
+    const ErrorTrap::Scope scope(trap, m_lifetime);
     const QString image = QDir::cleanPath(m_parts.stagingFolder() + u"/current.jpg"_s);
 
     bool present = false;
     co_await trap.step(170, [&] { present = FileExists(image); });
-    if (!*alive)
+    if (trap.ended())
         co_return Outcome::Failed;
     if (!present)
         co_return Outcome::NoImage;
@@ -117,50 +109,42 @@ QCoro::Task<PrinterStage::Outcome> PdfPrinterStage::print(QString outputPath, Er
 
     const QString printerName = PdfWriterKey::DeviceName; // 172
     bool found = false;
-    const bool listed = co_await trap.step(174, [&] { found = selectPdfWriter(); });
-    if (!*alive)
-        co_return Outcome::Failed;
-    if (!listed)
-        co_return abandon(image);
+    if (!co_await trap.step(174, [&] { found = selectPdfWriter(); }))
+        co_return trap.ended() ? Outcome::Failed : abandon(image);
     if (!found) {
         co_await trap.fail(176, u"The printer \"%1\" is not installed."_s.arg(printerName));
-        co_return *alive ? abandon(image) : Outcome::Failed;
+        co_return trap.ended() ? Outcome::Failed : abandon(image);
     }
 
     // A step that succeeds does not wait, so the stage is still there when the
     // next one starts; only the hand-over at 184 waits.
     Printer *printer = m_parts.printers.current();
-    std::shared_ptr<PrintJob> job;
-    const bool handedOver = co_await trap.step(178, [&] {
-        m_creator.loadPicture(image);
-    }) && co_await trap.step(180, [&] {
-        printer->setScaleMode(Printer::Pixels);
-    }) && co_await trap.step(182, [&] {
-        printer->paintPicture(m_creator.pictureBytes(), m_creator.pictureFormat(),
-                              QRectF(m_creator.scaleLeft(), m_creator.scaleTop(),
-                                     printer->scaleWidth(), printer->scaleHeight()));
-    }) && co_await trap.await(184, endDocument(printer, &job));
-    if (!*alive)
-        co_return Outcome::Failed;
-    if (!handedOver)
-        co_return abandon(image);
+    std::optional<std::shared_ptr<PrintJob>> job;
+    const bool painted =
+        co_await trap.step(178, [&] { m_creator.loadPicture(image); }) &&
+        co_await trap.step(180, [&] { printer->setScaleMode(Printer::Pixels); }) &&
+        co_await trap.step(182, [&] {
+            printer->paintPicture(m_creator.pictureBytes(), m_creator.pictureFormat(),
+                                  QRectF(m_creator.scaleLeft(), m_creator.scaleTop(),
+                                         printer->scaleWidth(), printer->scaleHeight()));
+        });
+    if (painted)
+        job = co_await trap.await(184, endDocument(printer));
+    if (!job)
+        co_return trap.ended() ? Outcome::Failed : abandon(image);
 
+    // The window is given two turns before the image goes.
     co_await trap.await(186, letEventsRun());
-    if (!*alive)
-        co_return Outcome::Failed;
     co_await trap.await(188, letEventsRun());
-    if (!*alive)
-        co_return Outcome::Failed;
     co_await trap.step(190, [&] { DeleteFileQuietly(image); });
-    if (!*alive)
+    if (trap.ended())
         co_return Outcome::Failed;
-    co_return co_await waitForPdf(outputPath, std::move(job), trap);
+    co_return co_await waitForPdf(outputPath, std::move(*job), trap);
 }
 
 QCoro::Task<PrinterStage::Outcome>
 PdfPrinterStage::waitForPdf(QString outputPath, std::shared_ptr<PrintJob> job, ErrorTrap &trap)
 {
-    const auto alive = m_alive;
     const auto timeout = m_jobTimeout;
     // The job's end is the sign, not a file at the output path: a PDF from an
     // earlier run may stand there until the printer replaces it.
@@ -168,7 +152,7 @@ PdfPrinterStage::waitForPdf(QString outputPath, std::shared_ptr<PrintJob> job, E
     while (!job->isFinished() && !deadline.hasExpired()) {
         co_await qCoro(job.get(), &PrintJob::stateChanged,
                        std::chrono::milliseconds(deadline.remainingTime()));
-        if (!*alive)
+        if (trap.ended())
             co_return Outcome::Failed;
     }
 

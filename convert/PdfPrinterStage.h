@@ -2,6 +2,7 @@
 
 #include "convert/Creator.h"
 #include "convert/PrinterStage.h"
+#include "core/Lifetime.h"
 #include "platform/RegStuff.h"
 
 #include <chrono>
@@ -56,7 +57,5 @@ private:
     // after a failed handshake would go to an earlier entry's file.
     QString m_recorded;
     std::chrono::milliseconds m_jobTimeout = DefaultJobTimeout;
-    // Cleared when the stage goes away; a suspended stage checks it after
-    // every wait and ends without touching anything.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Lifetime m_lifetime;
 };

@@ -1,12 +1,12 @@
 #include "convert/ScriptRasteriserStage.h"
 
-#include "core/ErrorTrap.h"
-#include "platform/Shell32.h"
 #include "convert/StagingFolder.h"
+#include "core/ErrorTrap.h"
+#include "core/RuntimeError.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandWindow.h"
 #include "platform/FileOps.h"
-#include "core/RuntimeError.h"
+#include "platform/Shell32.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDir>
@@ -67,7 +67,6 @@ ScriptRasteriserStage::ScriptRasteriserStage(Shell &shell, ScriptRasteriserOptio
 
 ScriptRasteriserStage::~ScriptRasteriserStage()
 {
-    *m_alive = false;
     m_bound.reset();
     // Kills a script still running; its waiters are abandoned, as are those
     // of the watcher.
@@ -128,7 +127,7 @@ void ScriptRasteriserStage::setBusyPointer()
 
 QCoro::Task<bool> ScriptRasteriserStage::rasterise(QString inputPath, ErrorTrap &trap)
 {
-    const auto alive = m_alive;
+    const ErrorTrap::Scope scope(trap, m_lifetime);
     useStagingFolder();
     const QString folder = m_staging;
     const QString staged = folder + StagedName;
@@ -145,37 +144,29 @@ QCoro::Task<bool> ScriptRasteriserStage::rasterise(QString inputPath, ErrorTrap 
         // entry's if the script makes none.
         DeleteFileQuietly(image);
     });
-    if (!*alive)
-        co_return false;
     co_await trap.step(150, [this] { setBusyPointer(); });
-    if (!*alive)
-        co_return false;
     // A copy that failed is reported and the entry abandoned: the staged
     // file it waits for would never come.
     if (!co_await trap.step(152, [&] { copyInput(inputPath, folder, staged); }))
         co_return false;
-    if (!*alive)
-        co_return false;
-    if (!co_await waitForFile(staged, true, m_options.grace)) { // 154, 156
-        if (!*alive)
-            co_return false;
+    // 154, 156: the copy is there at once on a local disk; a network folder may lag.
+    if (!co_await waitForFile(staged, true, m_options.grace, m_lifetime.watch())) {
         co_await trap.fail(154, u"The staged copy of the input did not appear in %1."_s.arg(
                                     QDir::toNativeSeparators(folder)));
         co_return false;
     }
 
-    const ScriptEnd end = co_await runScript(folder); // 160
-    if (!*alive)
-        co_return false;
+    const ScriptEnd end = co_await runScript(folder, m_lifetime.watch()); // 160
     co_await trap.step(162, [this] { setBusyPointer(); });
-    if (!*alive)
+    if (trap.ended())
         co_return false;
 
     // 164, 166: the script has ended by now; the staged file should be gone
     // too, or go within the grace.
-    if (end.started && !end.stopped && co_await waitForFile(staged, false, m_options.grace))
+    if (end.started && !end.stopped &&
+        co_await waitForFile(staged, false, m_options.grace, m_lifetime.watch()))
         co_return true;
-    if (!*alive)
+    if (trap.ended())
         co_return false;
     co_await trap.fail(164, whyNotFinished(end, m_options.bound));
     // Whatever the script left is not a finished image of this entry.
@@ -184,9 +175,9 @@ QCoro::Task<bool> ScriptRasteriserStage::rasterise(QString inputPath, ErrorTrap 
     co_return false;
 }
 
-QCoro::Task<ScriptRasteriserStage::ScriptEnd> ScriptRasteriserStage::runScript(QString folder)
+QCoro::Task<ScriptRasteriserStage::ScriptEnd>
+ScriptRasteriserStage::runScript(QString folder, Lifetime::Watch stage)
 {
-    const auto alive = m_alive;
     ScriptEnd end;
     const QString script = scriptPath();
     const QFileInfo info(script);
@@ -211,7 +202,7 @@ QCoro::Task<ScriptRasteriserStage::ScriptEnd> ScriptRasteriserStage::runScript(Q
     m_stopped = false;
     m_bound->start(m_options.bound);
     end.exitStatus = co_await std::move(wait);
-    if (!*alive)
+    if (stage.ended())
         co_return end;
     m_bound->stop();
     end.stopped = m_stopped;
@@ -222,9 +213,9 @@ QCoro::Task<ScriptRasteriserStage::ScriptEnd> ScriptRasteriserStage::runScript(Q
 }
 
 QCoro::Task<bool> ScriptRasteriserStage::waitForFile(QString path, bool present,
-                                                     std::chrono::milliseconds limit)
+                                                     std::chrono::milliseconds limit,
+                                                     Lifetime::Watch stage)
 {
-    const auto alive = m_alive;
     QElapsedTimer clock;
     clock.start();
     while (FileExists(path) != present) {
@@ -232,7 +223,7 @@ QCoro::Task<bool> ScriptRasteriserStage::waitForFile(QString path, bool present,
             co_return false;
         // Wakes on any change in the staging folder, or after a poll period.
         co_await qCoro(m_watcher.get(), &QFileSystemWatcher::directoryChanged, m_options.poll);
-        if (!*alive)
+        if (stage.ended())
             co_return false;
     }
     co_return true;

@@ -2,6 +2,7 @@
 
 #include "convert/RasteriserStage.h"
 #include "convert/ScriptRasteriserOptions.h"
+#include "core/Lifetime.h"
 
 #include <chrono>
 #include <memory>
@@ -51,8 +52,9 @@ private:
 
     void useStagingFolder();
     void setBusyPointer();
-    QCoro::Task<ScriptEnd> runScript(QString folder);
-    QCoro::Task<bool> waitForFile(QString path, bool present, std::chrono::milliseconds limit);
+    QCoro::Task<ScriptEnd> runScript(QString folder, Lifetime::Watch stage);
+    QCoro::Task<bool> waitForFile(QString path, bool present, std::chrono::milliseconds limit,
+                                  Lifetime::Watch stage);
     static QString whyNotFinished(const ScriptEnd &end, std::chrono::milliseconds bound);
 
     Shell &m_shell;
@@ -64,7 +66,5 @@ private:
     std::unique_ptr<QTimer> m_bound;
     std::shared_ptr<ChildProcess> m_child;
     bool m_stopped = false;
-    // Cleared when the stage goes away; a suspended wait that still wakes
-    // checks it before touching the stage.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Lifetime m_lifetime;
 };

@@ -1,7 +1,9 @@
 #include "core/ErrorTrap.h"
 
 #include "core/ErrorReport.h"
+#include "core/RuntimeError.h"
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -9,6 +11,28 @@ using namespace Qt::StringLiterals;
 ErrorTrap::ErrorTrap(Dialogs &dialogs, QString location)
     : m_dialogs(dialogs), m_location(std::move(location))
 {}
+
+ErrorTrap::ErrorTrap(Dialogs &dialogs, QString location, const Lifetime &owner)
+    : ErrorTrap(dialogs, std::move(location))
+{
+    m_owners.push_back(owner.watch());
+}
+
+bool ErrorTrap::ended() const
+{
+    return std::any_of(m_owners.begin(), m_owners.end(),
+                       [](const Lifetime::Watch &owner) { return owner.ended(); });
+}
+
+ErrorTrap::Scope::Scope(ErrorTrap &trap, const Lifetime &stage) : m_trap(trap)
+{
+    m_trap.m_owners.push_back(stage.watch());
+}
+
+ErrorTrap::Scope::~Scope()
+{
+    m_trap.m_owners.pop_back();
+}
 
 QString ErrorTrap::describe(std::exception_ptr error)
 {
@@ -25,40 +49,46 @@ QString ErrorTrap::describe(std::exception_ptr error)
     }
 }
 
+QCoro::Task<bool> ErrorTrap::settle(int number, std::exception_ptr error)
+{
+    if (error)
+        co_await fail(number, describe(error));
+    co_return !error && !ended();
+}
+
 QCoro::Task<bool> ErrorTrap::step(int number, std::function<void()> body)
 {
     m_step = number;
+    if (ended())
+        co_return false;
     std::exception_ptr error;
     try {
         body();
     } catch (...) {
         error = std::current_exception();
     }
-    if (!error)
-        co_return true;
-    co_await fail(number, describe(error));
-    co_return false;
+    co_return co_await settle(number, error);
 }
 
 QCoro::Task<bool> ErrorTrap::await(int number, QCoro::Task<> work)
 {
     m_step = number;
+    if (ended())
+        co_return false;
     std::exception_ptr error;
     try {
         co_await std::move(work);
     } catch (...) {
         error = std::current_exception();
     }
-    if (!error)
-        co_return true;
-    co_await fail(number, describe(error));
-    co_return false;
+    co_return co_await settle(number, error);
 }
 
 QCoro::Task<> ErrorTrap::fail(int number, QString description)
 {
     m_step = number;
-    if (onFailure)
-        onFailure(number, description);
+    if (ended())
+        co_return;
+    m_failures.push_back({number, description});
     co_await ReportApplicationError(m_dialogs, description, m_location, number);
 }

@@ -1,18 +1,27 @@
 #pragma once
 
+#include "core/Lifetime.h"
 #include "core/RuntimeError.h"
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <vector>
 
 class Dialogs;
 
-// The error convention of the six button commands: each numbered step runs
-// under the trap; a step that fails is reported in the "Application Error"
-// box with its number, and the command then goes on with the step its table
-// names. Nothing is undone, nothing aborts the command.
+// The error convention of the button commands. Each numbered step that can
+// fail runs through the trap: a failure is shown in the "Application Error"
+// box with the step's number, and the command goes on with the step its
+// table names; nothing is undone. A step that cannot fail is plain code with
+// its number in a comment beside it.
+//
+// The trap also owns the question "is the command's owner still there?": a
+// command may be suspended in a dialog or a stage while its window closes.
+// Once the owner is gone every step and await does nothing and returns
+// false (or nothing), and ended() tells the command to return.
 //
 // A command reads like its table:
 //     if (!co_await trap.step(152, [&] { copyInput(); }))
@@ -20,29 +29,81 @@ class Dialogs;
 class ErrorTrap
 {
 public:
+    struct Failure
+    {
+        int step = 0;
+        QString description;
+    };
+
+    // A trap for a command whose caller outlives it (it never waits on its own).
     ErrorTrap(Dialogs &dialogs, QString location);
+    // A trap for a command of `owner`, which may go away while the command waits.
+    ErrorTrap(Dialogs &dialogs, QString location, const Lifetime &owner);
 
     const QString &location() const { return m_location; }
     int currentStep() const { return m_step; }
 
-    // Runs a step that does its work at once. Returns false when it failed;
-    // the box has been shown and closed by then.
+    // The owner, or a stage the command has entered, is gone: return now.
+    bool ended() const;
+
+    // While it lives, the command also ends when `stage` goes away: a stage
+    // enters its own lifetime for the time it works on the command's behalf.
+    class Scope
+    {
+    public:
+        Scope(ErrorTrap &trap, const Lifetime &stage);
+        ~Scope();
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+
+    private:
+        ErrorTrap &m_trap;
+    };
+
+    // Runs a step that does its work at once. Returns false when it failed
+    // (the box has been shown and closed by then) or when the command ended.
     QCoro::Task<bool> step(int number, std::function<void()> body);
 
     // Awaits a step that waits (a stage, a dialog) and reports its failure.
     QCoro::Task<bool> await(int number, QCoro::Task<> work);
 
+    // The same for a wait with a result: nothing when it failed or ended.
+    template <typename T> QCoro::Task<std::optional<T>> await(int number, QCoro::Task<T> work);
+
     // Reports a failure that was found without an exception.
     QCoro::Task<> fail(int number, QString description);
 
-    // Called with every failure before its box is shown, for callers that keep
-    // a record of what went wrong (the command line prints it per entry).
-    std::function<void(int step, const QString &description)> onFailure;
+    // Every failure reported since the last clearFailures(), in order; a run
+    // clears them per entry and keeps the first as the entry's reason.
+    const std::vector<Failure> &failures() const { return m_failures; }
+    void clearFailures() { m_failures.clear(); }
 
 private:
     static QString describe(std::exception_ptr error);
+    // Reports `error`, if any; true when the step succeeded and the command goes on.
+    QCoro::Task<bool> settle(int number, std::exception_ptr error);
 
     Dialogs &m_dialogs;
     QString m_location;
+    std::vector<Lifetime::Watch> m_owners;
+    std::vector<Failure> m_failures;
     int m_step = 0;
 };
+
+template <typename T>
+QCoro::Task<std::optional<T>> ErrorTrap::await(int number, QCoro::Task<T> work)
+{
+    m_step = number;
+    if (ended())
+        co_return std::nullopt;
+    std::optional<T> result;
+    std::exception_ptr error;
+    try {
+        result = co_await std::move(work);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!co_await settle(number, error))
+        co_return std::nullopt;
+    co_return result;
+}

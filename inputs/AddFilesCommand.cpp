@@ -7,30 +7,15 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QCoro::Task<> showOpen(Dialogs *dialogs, QString title, QString filter, QString *fileName)
-{
-    *fileName = co_await dialogs->openFiles(title, filter);
-}
-
-} // namespace
-
 AddFilesCommand::AddFilesCommand(Parts parts, QObject *parent) : QObject(parent), m_parts(parts) {}
-
-AddFilesCommand::~AddFilesCommand()
-{
-    *m_alive = false;
-}
 
 QCoro::Task<> AddFilesCommand::PushButton1_Click()
 {
     // The list goes away with the window, possibly while the dialog is open;
-    // it is touched only after checking `alive`. The dialogs outlive both.
-    const auto alive = m_alive;
+    // the trap's steps then do nothing. The dialogs outlive both.
     InputList &list = m_parts.list;
     Dialogs &dialogs = m_parts.dialogs;
-    ErrorTrap trap(dialogs, u"PushButton1_Click"_s);
+    ErrorTrap trap(dialogs, u"PushButton1_Click"_s, m_lifetime);
 
     QString fileName, title, filter;
     co_await trap.step(104, [&] { fileName.clear(); });
@@ -39,7 +24,8 @@ QCoro::Task<> AddFilesCommand::PushButton1_Click()
     co_await trap.step(
         108, [&] { title = u"Add File(s) - Hold Ctrl or Shift to select multiple files"_s; });
     co_await trap.step(110, [&] { filter = u"EPS Files (*.eps)"_s; });
-    co_await trap.await(112, showOpen(&dialogs, title, filter, &fileName));
+    if (auto chosen = co_await trap.await(112, dialogs.openFiles(title, filter)))
+        fileName = *chosen;
     if (fileName.isEmpty()) // 114
         co_return;
 
@@ -48,8 +34,7 @@ QCoro::Task<> AddFilesCommand::PushButton1_Click()
     if (parts.size() <= 1) { // 118
         QString path;
         co_await trap.step(120, [&] { path = parts.value(0, fileName); });
-        if (*alive)
-            co_await trap.step(122, [&] { list.add(path); });
+        co_await trap.step(122, [&] { list.add(path); });
         co_return;
     }
 
@@ -65,6 +50,5 @@ QCoro::Task<> AddFilesCommand::PushButton1_Click()
         co_await trap.step(138, [&] { path = RepairRoot(path); });
         co_await trap.step(140, [&] { batch.append(path); });
     } // 142
-    if (*alive)
-        co_await trap.step(140, [&] { list.addMany(batch); });
+    co_await trap.step(140, [&] { list.addMany(batch); });
 }

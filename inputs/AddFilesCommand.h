@@ -1,6 +1,7 @@
 #pragma once
 
-#include <memory>
+#include "core/Lifetime.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 
@@ -21,12 +22,10 @@ public:
     };
 
     explicit AddFilesCommand(Parts parts, QObject *parent = nullptr);
-    ~AddFilesCommand() override;
 
     QCoro::Task<> PushButton1_Click();
 
 private:
     Parts m_parts;
-    // Cleared when the owner goes away while the dialog is open.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Lifetime m_lifetime;
 };

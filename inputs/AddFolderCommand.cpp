@@ -14,61 +14,45 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QCoro::Task<> askExtension(Dialogs *dialogs, QString *extension)
-{
-    *extension = co_await dialogs->inputBox(
-        u"Enter file extension to load:"_s + u"\r\r"_s +
-            u"(* for all files, txt for all txt files, doc for all doc files, etc.)"_s,
-        u"Pressling"_s, u"eps"_s);
-}
-
-QCoro::Task<> askFolder(Dialogs *dialogs, QString *folder)
-{
-    *folder = co_await BrowseForFolder(*dialogs, u"Please select folder:"_s);
-}
-
-// The set is replaced only when the whole collection has finished: a failure
-// leaves it holding the chosen folder alone.
-QCoro::Task<> collect(QStringList *folders, std::shared_ptr<const bool> keepGoing)
-{
-    *folders = co_await CollectSubfolders(*folders, true, std::move(keepGoing));
-}
+const QString ExtensionPrompt =
+    u"Enter file extension to load:"_s + u"\r\r"_s +
+    u"(* for all files, txt for all txt files, doc for all doc files, etc.)"_s;
 
 } // namespace
 
 AddFolderCommand::AddFolderCommand(Parts parts, QObject *parent) : QObject(parent), m_parts(parts)
 {}
 
-AddFolderCommand::~AddFolderCommand()
-{
-    *m_alive = false;
-}
-
 QCoro::Task<> AddFolderCommand::PushButton3_Click()
 {
     // The list and the window go away together, possibly while a dialog is
-    // open or the scan waits; both are touched only after checking `alive`.
-    // The dialogs outlive them.
-    const auto alive = m_alive;
+    // open or the scan waits; the trap's steps then do nothing. The dialogs
+    // outlive them.
     InputList &list = m_parts.list;
     CommandWindow &window = m_parts.window;
     Dialogs &dialogs = m_parts.dialogs;
-    ErrorTrap trap(dialogs, u"PushButton3_Click"_s);
+    ErrorTrap trap(dialogs, u"PushButton3_Click"_s, m_lifetime);
 
     // The extension is used exactly as typed: " eps" or ".eps" are the user's call.
-    QString extension;
-    co_await trap.await(100, askExtension(&dialogs, &extension));
+    const QString extension =
+        (co_await trap.await(100, dialogs.inputBox(ExtensionPrompt, u"Pressling"_s, u"eps"_s)))
+            .value_or(QString());
     if (extension.isEmpty()) // 102
         co_return;
-    QString chosen;
-    co_await trap.await(104, askFolder(&dialogs, &chosen));
-    if (chosen.isEmpty() || !*alive) // 106
+    const QString chosen =
+        (co_await trap.await(104, BrowseForFolder(dialogs, u"Please select folder:"_s)))
+            .value_or(QString());
+    if (chosen.isEmpty() || trap.ended()) // 106
         co_return;
 
     co_await trap.step(112, [&] { window.setMousePointer(CommandWindow::BusyPointer); });
     QStringList folders;
     co_await trap.step(114, [&] { folders = QStringList{chosen + u'/'}; });
-    co_await trap.await(116, collect(&folders, alive));
+    // The set is replaced only when the whole collection has finished: a
+    // failure leaves it holding the chosen folder alone.
+    if (auto collected =
+            co_await trap.await(116, CollectSubfolders(folders, true, m_lifetime.watch())))
+        folders = std::move(*collected);
 
     // Rows go in as batches, each time the window is let catch up and at the
     // end, so 100,000 files are not 100,000 updates of the view.
@@ -88,16 +72,12 @@ QCoro::Task<> AddFolderCommand::PushButton3_Click()
             co_await trap.step(132, [&] { batch.append(RepairRoot(path)); });
         } // 134, the next position
         if (slice.used()) {
-            if (!*alive)
-                co_return;
             co_await trap.step(132, [&] { list.addMany(std::exchange(batch, {})); });
             co_await slice.yield();
+            if (trap.ended())
+                co_return;
         }
     } // 134, the next folder
-    if (!*alive)
-        co_return;
     co_await trap.step(132, [&] { list.addMany(std::exchange(batch, {})); });
-    if (!*alive)
-        co_return;
     co_await trap.step(136, [&] { window.setMousePointer(CommandWindow::DefaultPointer); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <memory>
+#include "core/Lifetime.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 
@@ -24,12 +25,10 @@ public:
     };
 
     explicit AddFolderCommand(Parts parts, QObject *parent = nullptr);
-    ~AddFolderCommand() override;
 
     QCoro::Task<> PushButton3_Click();
 
 private:
     Parts m_parts;
-    // Cleared when the owner goes away during a dialog or a long scan.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Lifetime m_lifetime;
 };

@@ -18,7 +18,7 @@ bool mayEnter(const QString &name)
 } // namespace
 
 QCoro::Task<QStringList> CollectSubfolders(QStringList set, bool recurse,
-                                           std::shared_ptr<const bool> keepGoing)
+                                           std::optional<Lifetime::Watch> owner)
 {
     // Folders are told apart by where they really are, so a link back into
     // the tree (or a second way into the same folder) is entered only once.
@@ -46,7 +46,7 @@ QCoro::Task<QStringList> CollectSubfolders(QStringList set, bool recurse,
             }
             if (slice.used()) {
                 co_await slice.yield();
-                if (keepGoing && !*keepGoing)
+                if (owner && owner->ended())
                     co_return set + collected;
             }
         }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <memory>
+#include "core/Lifetime.h"
+
+#include <optional>
 #include <QCoro/QCoroTask>
 #include <QStringList>
 
@@ -11,7 +13,7 @@
 // names holding "?" are not entered, and no folder is entered twice, so a link
 // leading back up the tree cannot loop.
 //
-// The window stays live while a large tree is collected. When `keepGoing` is
-// given and turns false (its owner went away), the collection stops early.
+// The window stays live while a large tree is collected. When the owner
+// watched goes away, the collection stops early.
 QCoro::Task<QStringList> CollectSubfolders(QStringList set, bool recurse,
-                                           std::shared_ptr<const bool> keepGoing = nullptr);
+                                           std::optional<Lifetime::Watch> owner = std::nullopt);

@@ -45,11 +45,6 @@ void appendFolderFiles(QString folder, QStringList &batch)
 
 DropHandler::DropHandler(InputList &list, QObject *parent) : QObject(parent), m_list(list) {}
 
-DropHandler::~DropHandler()
-{
-    *m_alive = false;
-}
-
 QStringList DropHandler::droppedPaths(const QMimeData &data)
 {
     QStringList paths;
@@ -69,7 +64,8 @@ QStringList DropHandler::droppedPaths(const QMimeData &data)
 
 QCoro::Task<> DropHandler::ListView1_OLEDragDrop(QStringList paths)
 {
-    const auto alive = m_alive;
+    // The list goes away with the window, possibly in the middle of a scan.
+    const Lifetime::Watch owner = m_lifetime.watch();
     InputList &list = m_list;
     TimeSlice slice;
     QStringList batch;
@@ -87,15 +83,15 @@ QCoro::Task<> DropHandler::ListView1_OLEDragDrop(QStringList paths)
         // names the same file.
         QStringList set;
         set.append(path + u'/');
-        const QStringList folders = co_await CollectSubfolders(set, true, alive);
-        if (!*alive)
+        const QStringList folders = co_await CollectSubfolders(set, true, owner);
+        if (owner.ended())
             co_return;
         for (const QString &folder : folders) {
             appendFolderFiles(folder, batch);
             if (slice.used()) {
                 list.addMany(std::exchange(batch, {}));
                 co_await slice.yield();
-                if (!*alive)
+                if (owner.ended())
                     co_return;
             }
         }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <memory>
+#include "core/Lifetime.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QStringList>
@@ -17,7 +18,6 @@ class DropHandler : public QObject
 
 public:
     explicit DropHandler(InputList &list, QObject *parent = nullptr);
-    ~DropHandler() override;
 
     // The local files and folders that a drag carries, in the drag source's
     // order; empty when it carries none (text, web addresses), which cannot
@@ -30,6 +30,5 @@ public:
 
 private:
     InputList &m_list;
-    // Cleared when the owner goes away in the middle of a folder scan.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Lifetime m_lifetime;
 };

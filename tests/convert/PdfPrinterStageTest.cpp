@@ -18,21 +18,12 @@ using Outcome = PrinterStage::Outcome;
 
 namespace {
 
-struct Report
-{
-    int step;
-    QString description;
-};
-
 class PdfPrinterStageTest : public ::testing::Test
 {
 protected:
     PdfPrinterStageTest()
     {
         QDir().mkpath(staging);
-        trap.onFailure = [this](int step, const QString &description) {
-            reports.push_back({step, description});
-        };
         // The writer finishes every job by putting a file at the output path.
         writer().onJob = [this](PrintJob &job) {
             TestImages::write(output, "%PDF-new");
@@ -69,7 +60,7 @@ protected:
     FakePrinterCollection printers{{u"Office Laser"_s, u"Quillmark PDF Writer"_s}};
     FakeDialogs dialogs;
     ErrorTrap trap{dialogs, u"PushButton2_Click"_s};
-    std::vector<Report> reports;
+    const std::vector<ErrorTrap::Failure> &reports = trap.failures();
     PdfPrinterStage stage{{store, printers, [this] { return staging; }}};
 };
 
@@ -180,7 +171,7 @@ TEST_F(PdfPrinterStageTest, aJobThatFailsIsReportedWithThePrintersMessage)
     // Refused as it is handed over, the job fails step 184; failing while
     // the printer works on it, step 192.
     for (const bool atOnce : {true, false}) {
-        reports.clear();
+        trap.clearFailures();
         writer().onJob = [atOnce](PrintJob &job) {
             const auto fail = [&job] {
                 job.advance(PrintJob::State::Failed,

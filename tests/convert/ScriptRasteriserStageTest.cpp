@@ -1,6 +1,6 @@
 #include "convert/ScriptRasteriserStage.h"
-#include "core/ErrorTrap.h"
 #include "convert/ConversionRun.h"
+#include "core/ErrorTrap.h"
 #include "inputs/InputList.h"
 #include "platform/SystemShell.h"
 #include "support/FakeCommandWindow.h"
@@ -20,12 +20,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Failure
-{
-    int step;
-    QString description;
-};
-
 // The stage against small scripts of the test's own, in a staging folder of
 // its own, with short limits.
 class ScriptRasteriserStageTest : public ::testing::Test
@@ -41,9 +35,6 @@ protected:
         options.poll = 20ms;
         options.grace = 300ms;
         options.bound = 5s;
-        trap.onFailure = [this](int step, const QString &description) {
-            failures.push_back({step, description});
-        };
     }
 
     void useScript(const QByteArray &body)
@@ -69,7 +60,7 @@ protected:
     FakeCommandWindow window;
     FakeDialogs dialogs;
     ErrorTrap trap{dialogs, u"PushButton2_Click"_s};
-    std::vector<Failure> failures;
+    const std::vector<ErrorTrap::Failure> &failures = trap.failures();
 };
 
 TEST_F(ScriptRasteriserStageTest, aWellBehavedScriptLeavesItsImage)
@@ -117,7 +108,7 @@ TEST_F(ScriptRasteriserStageTest, aScriptThatEndsWithoutRemovingTheStagedFileIsR
         {"exit 0\n", u"exit status 0"_s, QString()},
     };
     for (const auto &c : cases) {
-        failures.clear();
+        trap.clearFailures();
         useScript(c.body);
         EXPECT_FALSE(rasterise(input));
         ASSERT_EQ(failures.size(), 1u);
@@ -172,7 +163,7 @@ TEST_F(ScriptRasteriserStageTest, aMissingOrUnrunnableScriptIsReportedAtOnce)
         {"rm current.eps\n", true}, // names no interpreter
     };
     for (const auto &c : cases) {
-        failures.clear();
+        trap.clearFailures();
         QFile::remove(options.scriptPath);
         if (!c.contents.isEmpty()) {
             ASSERT_TRUE(writeFile(options.scriptPath, c.contents, c.executable));
@@ -195,7 +186,7 @@ TEST_F(ScriptRasteriserStageTest, aFailedCopyIsReportedAndTheEntryAbandoned)
     EXPECT_EQ(failures[0].description, u"File not found"_s);
     EXPECT_FALSE(QFile::exists(staged(u"ran"_s))) << "the script was not started";
 
-    failures.clear();
+    trap.clearFailures();
     options.stagingFolder = dir.filePath(u"no-such-folder"_s);
     ScriptRasteriserStage stage(shell, options, &window);
     EXPECT_FALSE(finish(stage.rasterise(input, trap)));
