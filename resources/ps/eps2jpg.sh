@@ -41,7 +41,7 @@ output=
 number_in() {
     case $1 in
     '' | *[!0-9]*) echo "$4" ;;
-    *) if [ "${#1}" -le 6 ] && [ "$1" -ge "$2" ] && [ "$1" -le "$3" ]; then echo "$1"; else echo "$4"; fi ;;
+    *) if [ "${#1}" -le 9 ] && [ "$1" -ge "$2" ] && [ "$1" -le "$3" ]; then echo "$1"; else echo "$4"; fi ;;
     esac
 }
 
