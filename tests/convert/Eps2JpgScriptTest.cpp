@@ -613,8 +613,8 @@ TEST_F(Eps2JpgScriptTest, aStoppedScriptStopsGhostscriptAndLeavesNothing)
     EXPECT_TRUE(drawing) << "Ghostscript never started";
     EXPECT_EQ(left, QList<qint64>()) << "Ghostscript outlived the script";
     EXPECT_NE(process.exitCode(), 0);
-    EXPECT_TRUE(
-        process.readAllStandardError().trimmed().endsWith("\neps2jpg: stopped by a signal"));
+    EXPECT_EQ(process.readAllStandardError().trimmed().split('\n').last(),
+              "eps2jpg: stopped by a signal");
     EXPECT_EQ(QDir(stage).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList());
 }
