@@ -1,47 +1,70 @@
 #!/bin/sh
-# Turns current.eps in the working folder into the page image current.jpg.
+# Turns current.eps in the working folder into one page: a JPEG or PNG image,
+# or a one-page PDF that keeps the figure's vector graphics, text and colours.
 #
 # Pressling starts this script with no arguments in its staging folder and
 # takes the removal of current.eps as the sign that the script is done, so
-# current.eps is removed last, whatever happens. When no image can be made,
-# no current.jpg is left behind and the exit status is not 0; the reason goes
-# to the error output, whose last line Pressling shows.
+# current.eps is removed last, whatever happens. On success exactly one of
+# current.jpg, current.png or current.pdf is left; when no page can be made,
+# none is, and the exit status is not 0. The last line of the error output is
+# then always "eps2jpg: " and a reason a user can read.
 #
-# The figure is drawn whole, unrotated and undistorted, at its natural size
-# (scaled down only when it does not fit), centred on a page of the PDF
-# printer's paper size, so stretching the image over the printer's page keeps
-# its proportions. Only the first page is kept.
+# Pages: "paper" draws the figure whole, unrotated and undistorted, at its
+# natural size (scaled down only when it does not fit), centred on a page of
+# the printer's paper size, so stretching the image over the printer's page
+# keeps its proportions. "figure" makes the page the figure's own box, with
+# no margin. Only the first page is kept.
 #
-# Settings from the environment:
-#   EPS2JPG_TIMEOUT    wall-clock limit in seconds (default 120)
-#   EPS2JPG_MEMORY_KB  memory limit for Ghostscript in KiB (default 2 GiB)
-#   EPS2JPG_DPI        resolution (default 300)
-#   EPS2JPG_QUALITY    JPEG quality (default 90)
+# Settings from the environment (an unusable value means the default):
+#   EPS2JPG_FORMAT       jpeg (current.jpg), png (current.png, lossless) or
+#                        pdf (current.pdf, vector); default jpeg
+#   EPS2JPG_PAGE         paper or figure; default paper
+#   EPS2JPG_PAGE_POINTS  the paper as "WIDTH HEIGHT" in points, each at
+#                        least 1, decimals allowed; default A4, "595 842"
+#   EPS2JPG_DPI          resolution of images, 72 to 1200; default 300
+#   EPS2JPG_QUALITY      JPEG quality, 1 to 100; default 90
+#   EPS2JPG_TIMEOUT      wall-clock limit in seconds for the whole run;
+#                        default 120
+#   EPS2JPG_MEMORY_KB    memory limit for Ghostscript in KiB; default 2 GiB
 
 set -u
+# Byte-wise text tools and a decimal point, whatever the user's locale.
+LC_ALL=C
+export LC_ALL
 
 input=current.eps
-output=current.jpg
 work=
+job=
+output=
 
-number_or() {
+# A whole number from `1` within `2`..`3`, else `4`.
+number_in() {
     case $1 in
-    '' | *[!0-9]* | 0) echo "$2" ;;
-    *) echo "$1" ;;
+    '' | *[!0-9]*) echo "$4" ;;
+    *) if [ "${#1}" -le 9 ] && [ "$1" -ge "$2" ] && [ "$1" -le "$3" ]; then echo "$1"; else echo "$4"; fi ;;
     esac
 }
 
-limit=$(number_or "${EPS2JPG_TIMEOUT:-}" 120)
-memory=$(number_or "${EPS2JPG_MEMORY_KB:-}" 2097152)
-dpi=$(number_or "${EPS2JPG_DPI:-}" 300)
-quality=$(number_or "${EPS2JPG_QUALITY:-}" 90)
 started=$(date +%s)
+limit=$(number_in "${EPS2JPG_TIMEOUT:-}" 1 999999 120)
+memory=$(number_in "${EPS2JPG_MEMORY_KB:-}" 1 999999999 2097152)
+dpi=$(number_in "${EPS2JPG_DPI:-}" 72 1200 300)
+quality=$(number_in "${EPS2JPG_QUALITY:-}" 1 100 90)
+case ${EPS2JPG_FORMAT:-} in
+png) format=png extension=png ;;
+pdf) format=pdf extension=pdf ;;
+*) format=jpeg extension=jpg ;;
+esac
+case ${EPS2JPG_PAGE:-} in
+figure) page_mode=figure ;;
+*) page_mode=paper ;;
+esac
 
 finish() {
     if [ -n "$work" ]; then
         rm -rf "$work"
     fi
-    if [ "$1" -ne 0 ]; then
+    if [ "$1" -ne 0 ] && [ -n "$output" ]; then
         rm -f "$output"
     fi
     rm -f "$input"
@@ -53,7 +76,28 @@ fail() {
     finish 1
 }
 
-trap 'fail "stopped by a signal"' HUP INT TERM
+# Ghostscript runs in the background so that a signal is handled at once,
+# not when Ghostscript happens to end; it is stopped before anything is
+# cleaned up, so nothing is left drawing into a folder that is gone.
+# shellcheck disable=SC2317 # called by the traps below
+stop() {
+    trap '' HUP INT TERM
+    if [ -n "$job" ]; then
+        kill -TERM "$job" 2>/dev/null
+        wait "$job"
+    fi
+    printf 'eps2jpg: stopped by a signal\n' >&2
+    finish "$1"
+}
+
+trap 'stop 129' HUP
+trap 'stop 130' INT
+trap 'stop 143' TERM
+
+# Whatever an earlier run left, of any format, goes first: only this run's
+# page may stand here when it succeeds.
+rm -f current.jpg current.png current.pdf
+output=current.$extension
 
 # A folder of our own for Ghostscript's temporary files; one left by a run
 # that was killed outright is stale, since only one conversion uses this
@@ -65,6 +109,17 @@ work_name=${work##*/}
 [ -f "$input" ] || fail "there is no $input in $PWD"
 command -v gs >/dev/null 2>&1 || fail "Ghostscript (gs) is not installed"
 
+# The paper comes from Pressling, which owns the table of paper names.
+# shellcheck disable=SC2046 # two numbers, split on purpose
+set -- $(printf '%s\n' "${EPS2JPG_PAGE_POINTS:-}" | awk '
+function numeric(x) { return x ~ /^\+?([0-9]+\.?[0-9]*|\.[0-9]+)$/ }
+NR == 1 && NF == 2 && numeric($1) && numeric($2) && $1 >= 1 && $2 >= 1 { print $1 + 0, $2 + 0 }')
+if [ $# -eq 2 ]; then
+    paper_width=$1 paper_height=$2
+else
+    paper_width=595 paper_height=842
+fi
+
 # An EPS with a DOS binary header carries its PostScript as one section of
 # the file, beside a TIFF or WMF preview; Ghostscript gets only that section.
 source=$input
@@ -72,12 +127,12 @@ magic=$(od -An -tx1 -N4 "$input" | tr -d ' \n')
 if [ "$magic" = c5d0d3c6 ]; then
     # shellcheck disable=SC2046
     set -- $(od -An -tu1 -j4 -N8 "$input")
-    [ $# -eq 8 ] || fail "$input has a damaged binary header"
+    [ $# -eq 8 ] || fail "the binary header is damaged"
     offset=$(($1 + $2 * 256 + $3 * 65536 + $4 * 16777216))
     length=$(($5 + $6 * 256 + $7 * 65536 + $8 * 16777216))
-    [ "$length" -gt 0 ] || fail "$input has no PostScript section"
+    [ "$length" -gt 0 ] || fail "the binary header names no PostScript"
     tail -c +$((offset + 1)) "$input" | head -c "$length" >"$work/input.eps"
-    [ "$(wc -c <"$work/input.eps")" -eq "$length" ] || fail "$input is cut short"
+    [ "$(wc -c <"$work/input.eps")" -eq "$length" ] || fail "the file is cut short"
     source=$work_name/input.eps
 fi
 
@@ -87,78 +142,56 @@ fi
 start=$(head -c 3 "$source" | od -An -c | tr -d ' \n')
 case $start in
 %!* | '004%!') ;;
-*) fail "$input is not a PostScript file" ;;
+*) fail "not a PostScript file" ;;
 esac
 
-paper_name() {
-    registry="${XDG_CONFIG_HOME:-${HOME:-}/.config}/quillmark-registry/Software/Quillmark PDF Writer.ini"
-    if [ -f "$registry" ]; then
-        name=$(sed -n 's/^[[:space:]]*PaperSize[[:space:]]*=//p' "$registry" | tail -n 1 |
-            tr -d '"\r' | sed 's/^[[:space:]]*//; s/[[:space:]]*$//')
-        if [ -n "$name" ]; then
-            echo "$name"
-            return
-        fi
+# Runs Ghostscript on what is left of the time limit, with the arguments
+# given, its messages in the file `1`; sets `status`. It gets a private
+# temporary folder and home, so nothing outside this folder is written, and
+# the memory limit; --foreground keeps it in Pressling's process group, so
+# stopping the group stops Ghostscript too.
+ghostscript() {
+    log=$1
+    shift
+    remaining=$((limit - ($(date +%s) - started)))
+    if [ "$remaining" -lt 1 ]; then
+        status=124
+        return
     fi
-    # The system's default paper, as libpaper finds it.
-    if command -v paperconf >/dev/null 2>&1; then
-        name=$(paperconf 2>/dev/null)
-    elif [ -n "${PAPERSIZE:-}" ]; then
-        name=$PAPERSIZE
-    else
-        name=
-        for file in "${PAPERCONF:-}" /etc/papersize; do
-            if [ -n "$file" ] && [ -f "$file" ]; then
-                name=$(sed -n '/^[[:space:]]*#/d; /[^[:space:]]/{s/^[[:space:]]*//; s/[[:space:]].*$//; p; q;}' "$file")
-                [ -n "$name" ] && break
-            fi
-        done
-    fi
-    echo "${name:-a4}"
+    (
+        # Not in POSIX, but in every sh Debian ships (dash, bash, busybox).
+        # shellcheck disable=SC3045
+        ulimit -v "$memory" 2>/dev/null
+        exec env TMPDIR="$work" TEMP="$work" HOME="$work" XDG_CACHE_HOME="$work" \
+            XDG_CONFIG_HOME="$work" \
+            timeout --foreground -k 5 "$remaining" \
+            gs -dSAFER -dBATCH -dNOPAUSE -dQUIET "$@"
+    ) </dev/null >"$log" 2>&1 &
+    job=$!
+    wait "$job"
+    status=$?
+    job=
 }
 
-# Width and height in points of a named paper.
-paper_points() {
-    case $(echo "$1" | tr '[:upper:]' '[:lower:]') in
-    a0) echo 2384 3370 ;;
-    a1) echo 1684 2384 ;;
-    a2) echo 1191 1684 ;;
-    a3) echo 842 1191 ;;
-    a4) echo 595 842 ;;
-    a5) echo 420 595 ;;
-    a6) echo 297 420 ;;
-    b4) echo 709 1001 ;;
-    b5) echo 499 709 ;;
-    letter) echo 612 792 ;;
-    legal) echo 612 1008 ;;
-    executive) echo 522 756 ;;
-    tabloid | 11x17) echo 792 1224 ;;
-    ledger) echo 1224 792 ;;
-    statement | halfletter) echo 396 612 ;;
-    note) echo 540 720 ;;
-    folio) echo 612 936 ;;
-    quarto) echo 610 780 ;;
-    10x14) echo 720 1008 ;;
-    c5) echo 459 649 ;;
-    dl) echo 312 624 ;;
-    comm10) echo 297 684 ;;
-    *) return 1 ;;
+# Says in one line why Ghostscript made nothing, from its status and log.
+ghostscript_failed() {
+    case $status in
+    124) fail "time limit of $limit s reached" ;;
+    137) [ $(($(date +%s) - started)) -ge "$limit" ] && fail "time limit of $limit s reached" ;;
     esac
+    if grep -q -i -e VMerror -e 'failed to map segment' -e 'cannot allocate' -e 'out of memory' "$1"; then
+        fail "memory limit reached"
+    fi
+    error=$(sed -n 's/^Error: \(\/[^ ]*\) in \(.*\)$/\1 in \2/p' "$1" | head -n 1 | cut -c 1-120)
+    [ -n "$error" ] && fail "Ghostscript error $error"
+    line=$(grep -v '^[[:space:]]*$' "$1" | head -n 1 | cut -c 1-120)
+    fail "Ghostscript failed (exit status $status)${line:+: $line}"
 }
-
-paper=$(paper_name)
-if ! size=$(paper_points "$paper"); then
-    printf 'eps2jpg: unknown paper size "%s", using A4\n' "$paper" >&2
-    size=$(paper_points a4)
-fi
-# shellcheck disable=SC2086 # two numbers, split on purpose
-set -- $size
-page_width=$1
-page_height=$2
 
 # The figure's box: the high-resolution box when there is one, else the
 # ordinary one, either in the header or, when the header says "(atend)", in
-# the trailer. Mac line ends are read as line ends too.
+# the trailer. Old Mac (CR) line ends are read as line ends; a DOS CR LF then
+# reads as a line end and an empty line, which the header scan passes over.
 bbox=$(tr '\r' '\n' <"$source" | awk '
 function numeric(x) { return x ~ /^[-+]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?$/ }
 function box(v,    f, n) {
@@ -170,7 +203,7 @@ function box(v,    f, n) {
 }
 NR == 1 { header = 1 }
 header && /^%%EndComments/ { header = 0; next }
-header && NR > 1 && !/^%/ { header = 0 }
+header && NR > 1 && !/^%/ && !/^[ \t]*$/ { header = 0 }
 /^%%Trailer/ { trailer = 1 }
 /^%%HiResBoundingBox:/ {
     v = substr($0, 20)
@@ -189,51 +222,80 @@ END {
     else if (bbTail != "") print bbTail
 }')
 
-# Without a box the whole page is drawn as it stands.
-transform=
-if [ -n "$bbox" ]; then
-    # shellcheck disable=SC2086 # four numbers, split on purpose
-    set -- $bbox
-    transform=$(awk -v W="$page_width" -v H="$page_height" -v x0="$1" -v y0="$2" -v x1="$3" -v y1="$4" 'BEGIN {
-        w = x1 - x0; h = y1 - y0; s = 1
+# Without a usable box, the ink is measured. The figure is drawn shifted into
+# the middle of a vast page, so ink left of or below the origin is measured
+# too, not clipped away.
+if [ -z "$bbox" ]; then
+    margin=20000
+    ghostscript "$work/bbox.log" -sDEVICE=bbox \
+        -dDEVICEWIDTHPOINTS=$((2 * margin)) -dDEVICEHEIGHTPOINTS=$((2 * margin)) -dFIXEDMEDIA \
+        -dFirstPage=1 -dLastPage=1 \
+        -c "<< /BeginPage { pop $margin $margin translate } bind >> setpagedevice" \
+        -f "$source" -c showpage
+    [ "$status" -eq 0 ] || ghostscript_failed "$work/bbox.log"
+    bbox=$(awk -v s="$margin" '/^%%HiResBoundingBox:/ {
+        if ($4 > $2 && $5 > $3) printf "%.4f %.4f %.4f %.4f\n", $2 - s, $3 - s, $4 - s, $5 - s
+        exit
+    }' "$work/bbox.log")
+    [ -n "$bbox" ] || fail "draws nothing"
+fi
+
+# The page and the placement applied at the start of every page, so a figure
+# that sets up its own page device is still placed.
+# shellcheck disable=SC2086 # four numbers, split on purpose
+set -- $bbox
+placement=$(awk -v mode="$page_mode" -v W="$paper_width" -v H="$paper_height" -v dpi="$dpi" \
+    -v x0="$1" -v y0="$2" -v x1="$3" -v y1="$4" '
+function up(x,    n) { n = int(x); return n < x - 1e-6 ? n + 1 : n }
+BEGIN {
+    w = x1 - x0; h = y1 - y0
+    if (mode == "figure") {
+        # The image is whole pixels, at least the box; the PDF page is the box.
+        printf "%.4f %.4f %d %d ", w, h, up(w * dpi / 72), up(h * dpi / 72)
+        printf "%.6f %.6f translate\n", -x0, -y0
+    } else {
+        s = 1
         if (W / w < s) s = W / w
         if (H / h < s) s = H / h
-        printf "%.6f %.6f translate %.9f %.9f scale", (W - w * s) / 2 - x0 * s, (H - h * s) / 2 - y0 * s, s, s
-    }')
+        printf "%s %s 0 0 ", W, H
+        printf "%.6f %.6f translate %.9f %.9f scale\n", (W - w * s) / 2 - x0 * s, (H - h * s) / 2 - y0 * s, s, s
+    }
+}')
+# shellcheck disable=SC2086 # numbers, split on purpose
+set -- $placement
+page_width=$1 page_height=$2 pixels_wide=$3 pixels_high=$4
+shift 4
+transform=$*
+
+if [ "$pixels_wide" -gt 0 ]; then
+    page_size="-g${pixels_wide}x$pixels_high"
+else
+    page_size="-dDEVICEWIDTHPOINTS=$page_width -dDEVICEHEIGHTPOINTS=$page_height"
 fi
+antialias="-dTextAlphaBits=4 -dGraphicsAlphaBits=4"
+case $format in
+jpeg) device="-sDEVICE=jpeg -r$dpi -dJPEGQ=$quality $antialias" setup= ;;
+png) device="-sDEVICE=png16m -r$dpi $antialias" setup= ;;
+pdf)
+    # Vector graphics, text and colours as the figure has them, every font
+    # embedded (the standard 14 too, so the page looks the same everywhere),
+    # images kept without loss, and the page never turned.
+    page_size="-dDEVICEWIDTHPOINTS=$page_width -dDEVICEHEIGHTPOINTS=$page_height"
+    device="-sDEVICE=pdfwrite -dAutoRotatePages=/None -sColorConversionStrategy=LeaveColorUnchanged
+        -dEmbedAllFonts=true -dSubsetFonts=true -dAutoFilterColorImages=false
+        -dAutoFilterGrayImages=false -dColorImageFilter=/FlateEncode -dGrayImageFilter=/FlateEncode"
+    setup="<< /NeverEmbed [ ] >> setdistillerparams"
+    ;;
+esac
 
-remaining=$((limit - ($(date +%s) - started)))
-[ "$remaining" -ge 1 ] || remaining=1
-
-# The placement is applied at the start of every page, so a figure that sets
-# up its own page device is still placed; the trailing showpage ends a figure
-# that has none of its own, and only page 1 is written anyway. Ghostscript
-# runs with a private temporary folder and home, so nothing outside this
-# folder is written, under a memory and a time limit; --foreground keeps it in
-# Pressling's process group, so stopping the script stops Ghostscript too.
-(
-    # Not in POSIX, but in every sh Debian ships (dash, bash, busybox).
-    # shellcheck disable=SC3045
-    ulimit -v "$memory" 2>/dev/null
-    exec env TMPDIR="$work" TEMP="$work" HOME="$work" XDG_CACHE_HOME="$work" \
-        XDG_CONFIG_HOME="$work" \
-        timeout --foreground -k 5 "$remaining" \
-        gs -dSAFER -dBATCH -dNOPAUSE -dQUIET -sDEVICE=jpeg -r"$dpi" -dJPEGQ="$quality" \
-        -dTextAlphaBits=4 -dGraphicsAlphaBits=4 \
-        -dDEVICEWIDTHPOINTS="$page_width" -dDEVICEHEIGHTPOINTS="$page_height" -dFIXEDMEDIA \
-        -dFirstPage=1 -dLastPage=1 -sOutputFile="$work_name/page.jpg" \
-        -c "<< /BeginPage { pop $transform } bind >> setpagedevice" \
-        -f "$source" -c showpage
-) </dev/null >"$work/gs.log" 2>&1
-status=$?
-
-if [ "$status" -ne 0 ]; then
-    case $status in
-    124 | 137) fail "Ghostscript did not finish within $limit seconds" ;;
-    esac
-    reason=$(grep -v '^[[:space:]]*$' "$work/gs.log" | head -n 1)
-    fail "Ghostscript failed (exit status $status)${reason:+: $reason}"
-fi
-[ -s "$work/page.jpg" ] || fail "$input draws no page"
-mv -f "$work/page.jpg" "$output" || fail "cannot write $output in $PWD"
+# The trailing showpage ends a figure that has none of its own; only page 1
+# is written anyway.
+# shellcheck disable=SC2086 # option lists, split on purpose
+ghostscript "$work/gs.log" $device $page_size -dFIXEDMEDIA \
+    -dFirstPage=1 -dLastPage=1 -sOutputFile="$work_name/page.$extension" \
+    -c "$setup << /BeginPage { pop $transform } bind >> setpagedevice" \
+    -f "$source" -c showpage
+[ "$status" -eq 0 ] || ghostscript_failed "$work/gs.log"
+[ -s "$work/page.$extension" ] || fail "Ghostscript made no page"
+mv -f "$work/page.$extension" "$output" || fail "cannot write $output in $PWD"
 finish 0

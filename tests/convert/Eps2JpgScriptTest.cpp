@@ -2,11 +2,15 @@
 #include "support/TestFiles.h"
 #include "support/Wait.h"
 
+#include <cmath>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QImage>
+#include <QProcess>
 #include <QRectF>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -60,13 +64,53 @@ QStringList snapshot(const QString &folder)
     return entries;
 }
 
+// What a command-line tool prints on its standard output.
+QString toolOutput(const QString &program, const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+struct PdfPage
+{
+    int count = 0; // pages in the file
+    QSizeF size;   // of the first page's media box, in points
+};
+
+PdfPage pdfPage(const QString &path)
+{
+    const QString info = toolOutput(u"pdfinfo"_s, {u"-box"_s, path});
+    const auto pages = QRegularExpression(u"Pages:\\s+(\\d+)"_s).match(info);
+    const auto box =
+        QRegularExpression(u"MediaBox:\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)"_s).match(info);
+    if (!pages.hasMatch() || !box.hasMatch())
+        return {};
+    return {pages.captured(1).toInt(),
+            {box.captured(3).toDouble() - box.captured(1).toDouble(),
+             box.captured(4).toDouble() - box.captured(2).toDouble()}};
+}
+
+// What the script can be asked to make, and the file it makes.
+struct Format
+{
+    QByteArray name; // EPS2JPG_FORMAT
+    QString file;
+};
+const Format Jpeg{"jpeg", u"current.jpg"_s};
+const Format Png{"png", u"current.png"_s};
+const Format Pdf{"pdf", u"current.pdf"_s};
+
 struct Outcome
 {
     int status = -1;
     QString errorLine;
-    QImage image;
-    QByteArray imageBytes;
-    bool imageLeft = false;
+    QImage image;          // a JPEG or PNG page
+    QByteArray imageBytes; // as the script wrote it
+    QString pdf;           // a copy of a PDF page, kept for the test to read
+    QStringList pages;     // current.jpg, current.png, current.pdf left
     bool stagedLeft = false;
     QStringList otherFiles; // anything else left in the staging folder
 };
@@ -91,7 +135,7 @@ protected:
         qputenv("HOME", QFile::encodeName(outside.path()));
         qputenv("TMPDIR", QFile::encodeName(outside.filePath(u"tmp"_s)));
         qunsetenv("PAPERSIZE");
-        usePaper("a4");
+        usePage("595 842");
     }
 
     void TearDown() override
@@ -104,18 +148,18 @@ protected:
             qunsetenv("PAPERSIZE");
         else
             qputenv("PAPERSIZE", saved[2]);
-        qunsetenv("EPS2JPG_TIMEOUT");
+        for (const char *name : {"EPS2JPG_TIMEOUT", "EPS2JPG_MEMORY_KB", "EPS2JPG_DPI",
+                                 "EPS2JPG_PAGE", "EPS2JPG_PAGE_POINTS", "EPS2JPG_FORMAT"})
+            qunsetenv(name);
     }
 
-    // The printer's paper, as the key store holds it; empty: not set.
-    void usePaper(const QByteArray &name)
+    // The printer's page in points, as Pressling hands it over; null: not set.
+    static void usePage(const QByteArray &points)
     {
-        const QString folder =
-            qEnvironmentVariable("XDG_CONFIG_HOME") + u"/quillmark-registry/Software"_s;
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(writeFile(folder + u"/Quillmark PDF Writer.ini"_s,
-                              "[General]\nOutputFile=/out/x.pdf\nBypassSaveAs=1\n" +
-                                  (name.isEmpty() ? QByteArray() : "PaperSize=" + name + "\n")));
+        if (points.isNull())
+            qunsetenv("EPS2JPG_PAGE_POINTS");
+        else
+            qputenv("EPS2JPG_PAGE_POINTS", points);
     }
 
     QStringList watched() const
@@ -124,11 +168,16 @@ protected:
                snapshot(qEnvironmentVariable("XDG_CACHE_HOME"));
     }
 
-    Outcome run(const QByteArray &eps, bool stageInput = true)
+    Outcome run(const QByteArray &eps, const Format &format = Jpeg, bool stageInput = true)
     {
         if (stageInput) {
             EXPECT_TRUE(writeFile(staged(u"current.eps"_s), eps));
         }
+        // Pages of every kind from an earlier run stand in the folder, so a
+        // run that leaves a stale one behind shows.
+        for (const Format &stale : {Jpeg, Png, Pdf})
+            EXPECT_TRUE(writeFile(staged(stale.file), "stale"));
+        qputenv("EPS2JPG_FORMAT", format.name);
         const QStringList before = watched();
 
         Outcome outcome;
@@ -137,33 +186,46 @@ protected:
         outcome.status = finish(child.waitForExit());
         outcome.errorLine = child.lastErrorLine();
         outcome.stagedLeft = QFile::exists(staged(u"current.eps"_s));
-        outcome.imageLeft = QFile::exists(staged(u"current.jpg"_s));
-        if (outcome.imageLeft) {
-            outcome.imageBytes = readFile(staged(u"current.jpg"_s));
-            outcome.image = QImage::fromData(outcome.imageBytes, "JPEG");
+        const QString page = staged(format.file);
+        if (QFile::exists(page) && format.name == "pdf") {
+            outcome.pdf = root.filePath(u"page.pdf"_s);
+            QFile::remove(outcome.pdf);
+            EXPECT_TRUE(QFile::copy(page, outcome.pdf));
+        } else if (QFile::exists(page)) {
+            outcome.imageBytes = readFile(page);
+            outcome.image = QImage::fromData(outcome.imageBytes);
         }
         const QDir folder(root.filePath(u"stage"_s));
         for (const QString &name :
-             folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-            if (name != u"current.jpg"_s)
+             folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (name == Jpeg.file || name == Png.file || name == Pdf.file)
+                outcome.pages.append(name);
+            else
                 outcome.otherFiles.append(name);
+            if (name != u"current.eps"_s)
+                QFile::remove(folder.filePath(name));
+        }
         EXPECT_EQ(watched(), before) << "the script wrote outside its folder";
-        QFile::remove(staged(u"current.jpg"_s));
         return outcome;
     }
 
     // The contract, held whatever the input: current.eps is gone, nothing
-    // else is left, and there is an image exactly when the script succeeded.
-    static void expectContract(const Outcome &outcome)
+    // else is left, and there is a page, of the kind asked for, exactly when
+    // the script succeeded.
+    static void expectContract(const Outcome &outcome, const Format &format = Jpeg)
     {
         EXPECT_FALSE(outcome.stagedLeft) << "current.eps left behind";
         EXPECT_EQ(outcome.otherFiles, QStringList()) << "left in the staging folder";
         if (outcome.status == 0) {
-            EXPECT_TRUE(outcome.imageLeft);
-            EXPECT_FALSE(outcome.image.isNull()) << "current.jpg is not an image";
+            EXPECT_EQ(outcome.pages, QStringList{format.file});
+            if (format.name == "pdf")
+                EXPECT_EQ(pdfPage(outcome.pdf).count, 1) << "not a one-page PDF";
+            else
+                EXPECT_FALSE(outcome.image.isNull()) << "the page is not an image";
         } else {
-            EXPECT_FALSE(outcome.imageLeft) << "current.jpg left by a failed run";
-            EXPECT_FALSE(outcome.errorLine.isEmpty()) << "a failure says why";
+            EXPECT_EQ(outcome.pages, QStringList()) << "a page left by a failed run";
+            EXPECT_TRUE(outcome.errorLine.startsWith(u"eps2jpg: "_s))
+                << "a failure says why: " << outcome.errorLine.toStdString();
         }
     }
 
@@ -177,8 +239,24 @@ protected:
     QList<QByteArray> saved;
 };
 
+// Ghostscript processes working in `folder`.
+QList<qint64> ghostscriptsIn(const QString &folder)
+{
+    QList<qint64> found;
+    const QString wanted = QFileInfo(folder).canonicalFilePath();
+    for (const QString &pid : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        if (pid.toLongLong() <= 0)
+            continue;
+        const QString proc = u"/proc/"_s + pid;
+        if (readFile(proc + u"/comm"_s).trimmed() == "gs" &&
+            QFileInfo(proc + u"/cwd"_s).symLinkTarget() == wanted)
+            found.append(pid.toLongLong());
+    }
+    return found;
+}
+
 // The rectangle the black ink covers, in points from the page's top left.
-QRectF inkInPoints(const QImage &image)
+QRectF inkInPoints(const QImage &image, double dpi = 300)
 {
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
     int left = gray.width(), top = gray.height(), right = -1, bottom = -1;
@@ -195,7 +273,7 @@ QRectF inkInPoints(const QImage &image)
     }
     if (right < 0)
         return {};
-    const double perPoint = 300.0 / 72.0;
+    const double perPoint = dpi / 72.0;
     return {left / perPoint, top / perPoint, (right - left + 1) / perPoint,
             (bottom - top + 1) / perPoint};
 }
@@ -219,42 +297,62 @@ TEST_F(Eps2JpgScriptTest, figuresAreDrawnWholeUndistortedAndCentredOnThePrinters
         QSizeF page;
         QRectF ink; // where the figure lands, in points from the top left
     } cases[] = {
-        {"portrait", "a4", figure("0 0 200 400"), {595, 842}, {197.5, 221, 200, 400}},
-        {"landscape", "Letter", figure("0 0 400 200"), {612, 792}, {106, 296, 400, 200}},
-        {"negative origin", "a4", figure("-100 -50 100 50"), {595, 842}, {197.5, 371, 200, 100}},
-        {"wider than the page", "a4", figure("0 0 1190 842"), {595, 842}, {0, 210.5, 595, 421}},
-        {"taller than the page", "a4", figure("0 0 300 2000"), {595, 842}, {234.35, 0, 126.3, 842}},
+        {"portrait", "595 842", figure("0 0 200 400"), {595, 842}, {197.5, 221, 200, 400}},
+        {"landscape", "612 792", figure("0 0 400 200"), {612, 792}, {106, 296, 400, 200}},
+        {"negative origin",
+         "595 842",
+         figure("-100 -50 100 50"),
+         {595, 842},
+         {197.5, 371, 200, 100}},
+        {"wider than the page",
+         "595 842",
+         figure("0 0 1190 842"),
+         {595, 842},
+         {0, 210.5, 595, 421}},
+        {"taller than the page",
+         "595 842",
+         figure("0 0 300 2000"),
+         {595, 842},
+         {234.35, 0, 126.3, 842}},
         {"binary preview header",
-         "a4",
+         "595 842",
          withBinaryHeader(figure("0 0 300 150")),
          {595, 842},
          {147.5, 346, 300, 150}},
         {"box at the end",
-         "a4",
+         "595 842",
          "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: (atend)\n%%EndComments\n"
          "0 0 300 100 rectfill\nshowpage\n%%Trailer\n%%BoundingBox: 0 0 300 100\n%%EOF\n",
          {595, 842},
          {147.5, 371, 300, 100}},
-        {"no box: the whole page as it stands",
-         "a4",
-         "%!PS-Adobe-3.0\n0 0 100 100 rectfill\n",
+        {"no box: the box the ink covers, left of and below the origin too",
+         "595 842",
+         "%!PS-Adobe-3.0\n-60 -20 100 50 rectfill\n",
          {595, 842},
-         {0, 742, 100, 100}},
+         {247.5, 396, 100, 50}},
+        // The box is wider than the ink, so a box that is not read (and so
+        // measured instead) shows.
         {"old Mac line ends",
-         "a5",
-         "%!PS-Adobe-3.0 EPSF-3.0\r%%BoundingBox: 10 10 110 60\r%%EndComments\r"
+         "419.53 595.28",
+         "%!PS-Adobe-3.0 EPSF-3.0\r%%BoundingBox: 0 0 130 80\r%%EndComments\r"
          "10 10 100 50 rectfill\r",
-         {420, 595},
-         {160, 272.5, 100, 50}},
+         {419.53, 595.28},
+         {154.77, 277.64, 100, 50}},
+        {"DOS line ends, no EPSF, no showpage",
+         "595 842",
+         "%!PS-Adobe-3.0\r\n%%BoundingBox: 0 0 130 80\r\n%%EndComments\r\n"
+         "10 10 100 50 rectfill\r\n",
+         {595, 842},
+         {242.5, 401, 100, 50}},
         {"a page device of its own",
-         "a4",
+         "595 842",
          figure("0 0 200 100", "<< /PageSize [200 100] >> setpagedevice 0 0 200 100 rectfill\n"),
          {595, 842},
          {197.5, 371, 200, 100}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        usePaper(c.paper);
+        usePage(c.paper);
         const Outcome outcome = run(c.eps);
         expectContract(outcome);
         ASSERT_EQ(outcome.status, 0) << outcome.errorLine.toStdString();
@@ -269,24 +367,35 @@ TEST_F(Eps2JpgScriptTest, figuresAreDrawnWholeUndistortedAndCentredOnThePrinters
 
 TEST_F(Eps2JpgScriptTest, withoutAPrinterPaperTheSystemsDefaultIsUsed)
 {
-    usePaper(QByteArray());
+    // Pressling owns the paper rule: whatever libpaper would say, a page
+    // size that is missing or unusable means A4.
     qputenv("PAPERSIZE", "letter");
-    const Outcome outcome = run(figure("0 0 100 100"));
-    expectContract(outcome);
-    ASSERT_EQ(outcome.status, 0);
-    EXPECT_NEAR(double(outcome.image.width()) / outcome.image.height(), 612.0 / 792.0, 0.001);
+    for (const QByteArray &points :
+         {QByteArray(), QByteArray("letter"), QByteArray("0 792"), QByteArray("612 792 10")}) {
+        SCOPED_TRACE(points.isNull() ? "unset" : points.constData());
+        usePage(points);
+        const Outcome outcome = run(figure("0 0 100 100"));
+        expectContract(outcome);
+        ASSERT_EQ(outcome.status, 0);
+        EXPECT_NEAR(double(outcome.image.width()) / outcome.image.height(), 595.0 / 842.0, 0.001);
+    }
 }
 
 TEST_F(Eps2JpgScriptTest, onlyTheFirstPageIsKept)
 {
-    const Outcome outcome = run(figure("0 0 200 200", "showpage\n1 0 0 setrgbcolor "
-                                                      "0 0 595 842 rectfill\n"));
+    const QByteArray eps =
+        figure("0 0 200 200", "showpage\n1 0 0 setrgbcolor 0 0 595 842 rectfill\n");
+    const Outcome outcome = run(eps);
     expectContract(outcome);
     ASSERT_EQ(outcome.status, 0);
     expectNear(inkInPoints(outcome.image), {197.5, 321, 200, 200});
     EXPECT_EQ(outcome.imageBytes.count("\xFF\xD8\xFF"), 1) << "one JPEG, not one per page";
     const QColor corner = outcome.image.pixelColor(5, 5);
     EXPECT_GT(corner.red() + corner.green() + corner.blue(), 700) << "the second page shows";
+
+    const Outcome vector = run(eps, Pdf);
+    expectContract(vector, Pdf); // one page
+    EXPECT_EQ(vector.status, 0);
 }
 
 TEST_F(Eps2JpgScriptTest, inputsThatYieldNoImageFailCleanly)
@@ -295,25 +404,31 @@ TEST_F(Eps2JpgScriptTest, inputsThatYieldNoImageFailCleanly)
     {
         const char *what;
         QByteArray eps;
+        QString reason; // the last line of the error output
     } cases[] = {
-        {"plain text", "hello world, this is not PostScript\n"},
-        {"binary noise", QByteArray(2000, '\x9C')},
-        {"empty", QByteArray()},
-        {"a PostScript error", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\nnosuchop\n"},
-        {"a damaged binary header", QByteArray("\xC5\xD0\xD3\xC6\x1E\0\0\0\xFF\xFF\xFF\x0F", 12)},
-        {"an early quit", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\nquit\n"},
+        {"plain text", "hello world, this is not PostScript\n", u"not a PostScript file"_s},
+        {"binary noise", QByteArray(2000, '\x9C'), u"not a PostScript file"_s},
+        {"empty", QByteArray(), u"not a PostScript file"_s},
+        {"a PostScript error", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\nnosuchop\n",
+         u"Ghostscript error /undefined in nosuchop"_s},
+        {"a damaged binary header", QByteArray("\xC5\xD0\xD3\xC6\x1E\0\0\0\xFF\xFF\xFF\x0F", 12),
+         u"the file is cut short"_s},
+        {"an early quit", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\nquit\n",
+         u"Ghostscript made no page"_s},
+        {"no box and no ink", "%!PS-Adobe-3.0\n1 setgray\nshowpage\n", u"draws nothing"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const Outcome outcome = run(c.eps);
         expectContract(outcome);
         EXPECT_NE(outcome.status, 0);
+        EXPECT_EQ(outcome.errorLine, u"eps2jpg: "_s + c.reason);
     }
 }
 
 TEST_F(Eps2JpgScriptTest, withNothingStagedTheScriptFailsAndLeavesNothing)
 {
-    const Outcome outcome = run(QByteArray(), false);
+    const Outcome outcome = run(QByteArray(), Jpeg, false);
     expectContract(outcome);
     EXPECT_NE(outcome.status, 0);
 }
@@ -321,30 +436,187 @@ TEST_F(Eps2JpgScriptTest, withNothingStagedTheScriptFailsAndLeavesNothing)
 TEST_F(Eps2JpgScriptTest, aFigureThatNeverEndsIsStoppedAtTheTimeLimit)
 {
     qputenv("EPS2JPG_TIMEOUT", "2");
-    const Outcome outcome = run("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n{} loop\n");
-    expectContract(outcome);
-    EXPECT_NE(outcome.status, 0);
-    EXPECT_TRUE(outcome.errorLine.contains(u"2 seconds"_s)) << outcome.errorLine.toStdString();
+    for (const Format &format : {Jpeg, Pdf}) {
+        SCOPED_TRACE(format.name.constData());
+        const Outcome outcome =
+            run("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n{} loop\n", format);
+        expectContract(outcome, format);
+        EXPECT_NE(outcome.status, 0);
+        EXPECT_EQ(outcome.errorLine, u"eps2jpg: time limit of 2 s reached"_s);
+    }
 }
 
 TEST_F(Eps2JpgScriptTest, aFigureCannotTouchFilesOutsideItsFolder)
 {
     const QByteArray victim = QFile::encodeName(outside.filePath(u"victim"_s));
     const QByteArray intruder = QFile::encodeName(outside.filePath(u"intruder"_s));
-    const QByteArray programs[] = {
-        "(" + intruder + ") (w) file dup (got in) writestring closefile\n",
-        "(" + victim + ") deletefile\n",
-        "(" + victim + ") (" + intruder + ") renamefile\n",
-        "(../escaped) (w) file closefile\n",
+    const QString refused = u"eps2jpg: Ghostscript error /"_s;
+    const struct
+    {
+        QByteArray program;
+        QByteArray memoryKb; // EPS2JPG_MEMORY_KB, unset when null
+        QString reason;      // how the last error line begins
+    } cases[] = {
+        {"(" + intruder + ") (w) file dup (got in) writestring closefile\n", {}, refused},
+        {"(" + victim + ") deletefile\n", {}, refused},
+        {"(" + victim + ") (" + intruder + ") renamefile\n", {}, refused},
+        {"(../escaped) (w) file closefile\n", {}, refused},
+        {"(" + victim + ") (r) file 100 string readstring pop 10 10 moveto show\n", {}, refused},
+        {"(%pipe%touch " + intruder + ") (r) file closefile\n", {}, refused},
+        {"/hoard 0 def { /hoard [ hoard 10000000 string ] def } loop\n", "300000",
+         u"eps2jpg: memory limit reached"_s},
     };
-    for (const QByteArray &program : programs) {
-        SCOPED_TRACE(program.constData());
-        const Outcome outcome = run(figure("0 0 100 100", program));
-        expectContract(outcome);
-        EXPECT_EQ(readFile(outside.filePath(u"victim"_s)), "keep me");
-        EXPECT_FALSE(QFile::exists(outside.filePath(u"intruder"_s)));
-        EXPECT_FALSE(QFile::exists(root.filePath(u"escaped"_s)));
+    for (const Format &format : {Jpeg, Pdf}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(QByteArray(format.name + ": " + c.program).constData());
+            if (c.memoryKb.isNull())
+                qunsetenv("EPS2JPG_MEMORY_KB");
+            else
+                qputenv("EPS2JPG_MEMORY_KB", c.memoryKb);
+            const Outcome outcome = run(figure("0 0 100 100", c.program), format);
+            expectContract(outcome, format);
+            EXPECT_NE(outcome.status, 0);
+            EXPECT_TRUE(outcome.errorLine.startsWith(c.reason)) << outcome.errorLine.toStdString();
+            EXPECT_EQ(readFile(outside.filePath(u"victim"_s)), "keep me");
+            EXPECT_FALSE(QFile::exists(outside.filePath(u"intruder"_s)));
+            EXPECT_FALSE(QFile::exists(root.filePath(u"escaped"_s)));
+        }
     }
+}
+
+TEST_F(Eps2JpgScriptTest, figurePagesAreTheFiguresOwnBoxAtTheChosenResolution)
+{
+    qputenv("EPS2JPG_PAGE", "figure");
+    // The high-resolution box wins over the whole-point one.
+    const QByteArray eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 10 20 128 84\n"
+                           "%%HiResBoundingBox: 10.25 20.5 127.75 83.25\n%%EndComments\n"
+                           "10.25 20.5 117.5 62.75 rectfill\nshowpage\n";
+    const QSizeF box(117.5, 62.75);
+    const struct
+    {
+        Format format;
+        QByteArray dpi; // EPS2JPG_DPI, unset when null
+        int used;
+    } cases[] = {
+        {Jpeg, {}, 300}, {Png, "150", 150}, {Png, "72", 72}, {Jpeg, "1201", 300}, {Pdf, {}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QByteArray(c.format.name + " at " + c.dpi).constData());
+        if (c.dpi.isNull())
+            qunsetenv("EPS2JPG_DPI");
+        else
+            qputenv("EPS2JPG_DPI", c.dpi);
+        const Outcome outcome = run(eps, c.format);
+        expectContract(outcome, c.format);
+        ASSERT_EQ(outcome.status, 0) << outcome.errorLine.toStdString();
+        if (c.format.name == "pdf") {
+            const QSizeF page = pdfPage(outcome.pdf).size;
+            EXPECT_NEAR(page.width(), box.width(), 1.0);
+            EXPECT_NEAR(page.height(), box.height(), 1.0);
+            continue;
+        }
+        // Whole pixels that hold the box, the figure filling them all.
+        EXPECT_EQ(outcome.image.width(), int(std::ceil(box.width() * c.used / 72)));
+        EXPECT_EQ(outcome.image.height(), int(std::ceil(box.height() * c.used / 72)));
+        expectNear(inkInPoints(outcome.image, c.used), {0, 0, box.width(), box.height()});
+    }
+}
+
+TEST_F(Eps2JpgScriptTest, vectorPagesKeepTextFontsColoursAndOrientation)
+{
+    // Text running up the page would turn the page, were it turned by text.
+    const Outcome outcome =
+        run("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 300 400\n%%EndComments\n"
+            "0.1 0.2 0.3 0.4 setcmykcolor 0 0 100 100 rectfill 0 setgray\n"
+            "/Helvetica findfont 20 scalefont setfont 150 20 moveto (Hello World) show\n"
+            "90 rotate /Times-Roman findfont 20 scalefont setfont\n"
+            "20 -50 moveto (Searchable Times) show 20 -100 moveto (Up the page) show\n"
+            "20 -130 moveto (And once more) show\n",
+            Pdf);
+    expectContract(outcome, Pdf);
+    ASSERT_EQ(outcome.status, 0) << outcome.errorLine.toStdString();
+
+    const QString text = toolOutput(u"pdftotext"_s, {outcome.pdf, u"-"_s});
+    EXPECT_TRUE(text.contains(u"Hello World"_s) && text.contains(u"Searchable Times"_s))
+        << text.toStdString();
+
+    // name, type, encoding, then "emb sub uni" as yes or no, then the object.
+    const QRegularExpression font(u"\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$"_s);
+    int fonts = 0;
+    for (const QString &line : toolOutput(u"pdffonts"_s, {outcome.pdf}).split(u'\n')) {
+        const auto match = font.match(line);
+        if (!match.hasMatch())
+            continue;
+        ++fonts;
+        EXPECT_EQ(match.captured(1), u"yes"_s) << "not embedded: " << line.toStdString();
+    }
+    EXPECT_EQ(fonts, 2);
+
+    const QString pages =
+        toolOutput(u"qpdf"_s, {u"--qdf"_s, u"--object-streams=disable"_s, outcome.pdf, u"-"_s});
+    bool cmyk = false;
+    const QRegularExpression fill(u"([\\d.]+) ([\\d.]+) ([\\d.]+) ([\\d.]+) k\\b"_s);
+    for (auto it = fill.globalMatch(pages); it.hasNext();) {
+        const auto match = it.next();
+        const double expected[] = {0.1, 0.2, 0.3, 0.4};
+        bool same = true;
+        for (int i = 0; i < 4; ++i)
+            same = same && std::abs(match.captured(i + 1).toDouble() - expected[i]) < 0.01;
+        cmyk = cmyk || same;
+    }
+    EXPECT_TRUE(cmyk) << "the CMYK fill became another colour";
+
+    EXPECT_TRUE(toolOutput(u"pdfinfo"_s, {outcome.pdf})
+                    .contains(QRegularExpression(u"Page rot:\\s+0\\n"_s)));
+}
+
+TEST_F(Eps2JpgScriptTest, losslessPagesKeepEveryPixel)
+{
+    // Columns one pixel wide in two saturated colours: any lossy coding
+    // bleeds one into the other.
+    qputenv("EPS2JPG_PAGE", "figure");
+    qputenv("EPS2JPG_DPI", "72");
+    const Outcome outcome = run("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 40 20\n%%EndComments\n"
+                                "0 2 38 { dup 1 0 0 setrgbcolor 0 1 20 rectfill\n"
+                                "0 0 1 setrgbcolor 1 add 0 1 20 rectfill } for\nshowpage\n",
+                                Png);
+    expectContract(outcome, Png);
+    ASSERT_EQ(outcome.status, 0) << outcome.errorLine.toStdString();
+    ASSERT_EQ(outcome.image.size(), QSize(40, 20));
+    int wrong = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            wrong += outcome.image.pixel(x, y) != (x % 2 ? qRgb(0, 0, 255) : qRgb(255, 0, 0));
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(Eps2JpgScriptTest, aStoppedScriptStopsGhostscriptAndLeavesNothing)
+{
+    const QString stage = root.filePath(u"stage"_s);
+    ASSERT_TRUE(writeFile(staged(u"current.eps"_s),
+                          "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n{} loop\n"));
+    qputenv("EPS2JPG_FORMAT", "pdf");
+    // Far beyond the wait below: the script must stop at once, not at its
+    // time limit.
+    qputenv("EPS2JPG_TIMEOUT", "90");
+    QProcess process;
+    process.setWorkingDirectory(stage);
+    process.start(script, {});
+    ASSERT_TRUE(process.waitForStarted());
+    const bool drawing = QTest::qWaitFor([&] { return !ghostscriptsIn(stage).isEmpty(); }, 60000);
+
+    process.terminate(); // the script alone, not its process group
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const QList<qint64> left = ghostscriptsIn(stage);
+    for (const qint64 pid : left)
+        ::kill(pid_t(pid), SIGKILL);
+    EXPECT_TRUE(drawing) << "Ghostscript never started";
+    EXPECT_EQ(left, QList<qint64>()) << "Ghostscript outlived the script";
+    EXPECT_NE(process.exitCode(), 0);
+    EXPECT_EQ(process.readAllStandardError().trimmed().split('\n').last(),
+              "eps2jpg: stopped by a signal");
+    EXPECT_EQ(QDir(stage).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
 }
 
 } // namespace
