@@ -112,13 +112,13 @@ void Form1::buildLayout()
     m_progressBar->setTextVisible(false);
     paintWhite(m_progressBar);
 
-    m_pushButton1 = makeButton(this, "PushButton1", u"Add EPS File(s)"_s, {8, 135, 256, 27});
-    m_pushButton3 =
+    m_addFilesButton = makeButton(this, "PushButton1", u"Add EPS File(s)"_s, {8, 135, 256, 27});
+    m_addFolderButton =
         makeButton(this, "PushButton3", u"Add All EPS File(s) In Folder"_s, {272, 135, 256, 27});
-    m_pushButton6 = makeButton(this, "PushButton6", u"Clear List"_s, {8, 170, 256, 27});
-    m_pushButton7 =
+    m_clearButton = makeButton(this, "PushButton6", u"Clear List"_s, {8, 170, 256, 27});
+    m_samplesButton =
         makeButton(this, "PushButton7", u"Load Sample/Example Files"_s, {272, 170, 256, 27});
-    m_pushButton2 =
+    m_startButton =
         makeButton(this, "PushButton2", u"Start Converting To PDF"_s, {8, 264, 520, 27});
 
     m_frame1 = new QGroupBox(u"Save PDF(s) To This Folder"_s, this);
@@ -130,36 +130,36 @@ void Form1::buildLayout()
     m_text1->setObjectName(u"Text1"_s);
     m_text1->setGeometry(16, 20, 444, 23);
 
-    m_pushButton4 = makeButton(m_frame1, "PushButton4", u"..."_s, {464, 20, 40, 23});
+    m_browseButton = makeButton(m_frame1, "PushButton4", u"..."_s, {464, 20, 40, 23});
 
-    QWidget::setTabOrder(m_listView, m_pushButton1);
-    QWidget::setTabOrder(m_pushButton1, m_pushButton3);
-    QWidget::setTabOrder(m_pushButton3, m_pushButton6);
-    QWidget::setTabOrder(m_pushButton6, m_pushButton7);
-    QWidget::setTabOrder(m_pushButton7, m_pushButton2);
-    QWidget::setTabOrder(m_pushButton2, m_text1);
-    QWidget::setTabOrder(m_text1, m_pushButton4);
+    QWidget::setTabOrder(m_listView, m_addFilesButton);
+    QWidget::setTabOrder(m_addFilesButton, m_addFolderButton);
+    QWidget::setTabOrder(m_addFolderButton, m_clearButton);
+    QWidget::setTabOrder(m_clearButton, m_samplesButton);
+    QWidget::setTabOrder(m_samplesButton, m_startButton);
+    QWidget::setTabOrder(m_startButton, m_text1);
+    QWidget::setTabOrder(m_text1, m_browseButton);
 }
 
 void Form1::connectCommands()
 {
-    connect(m_pushButton2, &QPushButton::clicked, this, [this] { m_run->PushButton2_Click(); });
+    connect(m_startButton, &QPushButton::clicked, this, [this] { m_run->PushButton2_Click(); });
     m_addFiles = new AddFilesCommand({*m_list, *m_platform.dialogs}, this);
     m_addFolder = new AddFolderCommand({*m_list, *this, *m_platform.dialogs}, this);
     m_drop = new DropHandler(*m_list, this);
-    connect(m_pushButton1, &QPushButton::clicked, this,
+    connect(m_addFilesButton, &QPushButton::clicked, this,
             [this] { m_addFiles->PushButton1_Click(); });
-    connect(m_pushButton3, &QPushButton::clicked, this,
+    connect(m_addFolderButton, &QPushButton::clicked, this,
             [this] { m_addFolder->PushButton3_Click(); });
-    connect(m_pushButton6, &QPushButton::clicked, this,
+    connect(m_clearButton, &QPushButton::clicked, this,
             [this] { PushButton6_Click(*m_list, *m_platform.dialogs); });
     connect(m_listView, &InputListView::removeCurrentRowRequested, this,
             [this] { RemoveCurrentRow(*m_list, m_listView->currentPosition()); });
     connect(m_listView, &InputListView::pathsDropped, this,
             [this](const QStringList &paths) { m_drop->ListView1_OLEDragDrop(paths); });
-    connect(m_pushButton4, &QPushButton::clicked, this,
+    connect(m_browseButton, &QPushButton::clicked, this,
             [this] { m_outputFolder->PushButton4_Click(); });
-    connect(m_pushButton7, &QPushButton::clicked, this,
+    connect(m_samplesButton, &QPushButton::clicked, this,
             [this] { m_sampleFiles->PushButton7_Click(); });
 }
 
@@ -167,8 +167,8 @@ void Form1::watchPointer()
 {
     using Reach = PointerFeedback::Reach;
     m_pointerFeedback = new PointerFeedback(*this, this);
-    for (QPushButton *button :
-         {m_pushButton1, m_pushButton2, m_pushButton3, m_pushButton4, m_pushButton6, m_pushButton7})
+    for (QPushButton *button : {m_addFilesButton, m_startButton, m_addFolderButton, m_browseButton,
+                                m_clearButton, m_samplesButton})
         m_pointerFeedback->watch(button, CustomPointer, Reach::WholeControl);
     m_pointerFeedback->watch(this, DefaultPointer, Reach::OwnSurface);
     m_pointerFeedback->watch(m_frame1, DefaultPointer, Reach::OwnSurface);

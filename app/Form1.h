@@ -77,12 +77,12 @@ private:
 
     InputListView *m_listView = nullptr;
     QProgressBar *m_progressBar = nullptr;
-    QPushButton *m_pushButton1 = nullptr;
-    QPushButton *m_pushButton2 = nullptr;
-    QPushButton *m_pushButton3 = nullptr;
-    QPushButton *m_pushButton4 = nullptr;
-    QPushButton *m_pushButton6 = nullptr;
-    QPushButton *m_pushButton7 = nullptr;
+    QPushButton *m_addFilesButton = nullptr;
+    QPushButton *m_startButton = nullptr;
+    QPushButton *m_addFolderButton = nullptr;
+    QPushButton *m_browseButton = nullptr;
+    QPushButton *m_clearButton = nullptr;
+    QPushButton *m_samplesButton = nullptr;
     QGroupBox *m_frame1 = nullptr;
     QLineEdit *m_text1 = nullptr;
 

@@ -1,5 +1,7 @@
 #include "app/WidgetDialogs.h"
 
+#include "platform/PathText.h"
+
 #include <algorithm>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -25,6 +27,19 @@ QCoro::Task<int> showModal(QDialog *dialog)
     dialog->open();
     const int result = co_await qCoro(dialog, &QDialog::finished);
     co_return result;
+}
+
+// Shows a file dialog and returns the files chosen in it: none when it was
+// cancelled, or went away with its owner while it was open.
+QCoro::Task<QStringList> chosenFiles(QPointer<QFileDialog> dialog)
+{
+    const int result = co_await showModal(dialog);
+    if (!dialog)
+        co_return QStringList();
+    const QStringList chosen =
+        result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+    dialog->deleteLater();
+    co_return chosen;
 }
 
 // The dialog shows the filter as given ("EPS Files (*.eps)") but finds the
@@ -124,13 +139,7 @@ QCoro::Task<QString> WidgetDialogs::openFiles(QString title, QString filter)
         if (view->objectName() == u"listView"_s || view->objectName() == u"treeView"_s)
             view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     showCaselessFilter(dialog, filter);
-    const int result = co_await showModal(dialog);
-    if (!dialog)
-        co_return QString();
-    const QStringList chosen =
-        result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
-    dialog->deleteLater();
-    co_return fileNameText(chosen);
+    co_return fileNameText(co_await chosenFiles(dialog));
 }
 
 QString WidgetDialogs::fileNameText(const QStringList &chosen)
@@ -159,16 +168,8 @@ QCoro::Task<QString> WidgetDialogs::browseForFolder(QString title)
     QPointer<QFileDialog> dialog = new QFileDialog(owner(), title);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
-    const int result = co_await showModal(dialog);
-    if (!dialog)
-        co_return QString();
-    const QStringList chosen =
-        result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
-    dialog->deleteLater();
+    const QStringList chosen = co_await chosenFiles(dialog);
     if (chosen.isEmpty())
         co_return QString();
-    QString path = chosen.first();
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    co_return path;
+    co_return withoutTrailingSlashes(chosen.first());
 }

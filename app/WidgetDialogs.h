@@ -17,8 +17,9 @@ public:
     QCoro::Task<QString> openFiles(QString title, QString filter) override;
     QCoro::Task<QString> browseForFolder(QString title) override;
 
-    // The program's texts carry carriage returns where the original system
-    // broke lines; Qt's labels break on line feeds only.
+    // The program's texts break lines with carriage returns (the prompts are
+    // shared with the error report, which keeps them); Qt's labels break on
+    // line feeds only.
     static QString displayText(const QString &text);
 
     // The files chosen in an open-files dialog as one text: "" for none, the

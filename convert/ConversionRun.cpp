@@ -101,7 +101,7 @@ QCoro::Task<EntryResult> ConversionRun::convertEntry(int i, ErrorTrap &trap)
         }
     }
 
-    co_await trap.step(196, [&] { window.setScreenPointer(0); });
+    co_await trap.step(196, [&] { window.setScreenPointer(CommandWindow::DefaultPointer); });
     if (const auto &failures = trap.failures(); !failures.empty()) {
         result.failedStep = failures.front().step;
         result.reason = failures.front().description;

@@ -23,9 +23,9 @@ class Dialogs;
 // Once the owner is gone every step and await does nothing and returns
 // false (or nothing), and ended() tells the command to return.
 //
-// A command reads like its table:
+// A command reads like its list of steps, one step a line:
 //     if (!co_await trap.step(152, [&] { copyInput(); }))
-//         ...            // what the table says to go on with
+//         ...            // the step it goes on with after a failure
 class ErrorTrap
 {
 public:

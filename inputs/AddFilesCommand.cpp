@@ -50,5 +50,6 @@ QCoro::Task<> AddFilesCommand::PushButton1_Click()
         co_await trap.step(138, [&] { path = RepairRoot(path); });
         co_await trap.step(140, [&] { batch.append(path); });
     } // 142
+    // 140 adds the rows: they go in as one batch once every name is joined.
     co_await trap.step(140, [&] { list.addMany(batch); });
 }

@@ -4,8 +4,8 @@
 #include "inputs/BrowseForFolder.h"
 #include "inputs/CollectSubfolders.h"
 #include "inputs/InputList.h"
-#include "inputs/ListFolderFiles.h"
 #include "inputs/RepairRoot.h"
+#include "inputs/ScannedFiles.h"
 #include "inputs/TimeSlice.h"
 #include "platform/CommandWindow.h"
 #include "platform/Dialogs.h"
@@ -59,18 +59,14 @@ QCoro::Task<> AddFolderCommand::PushButton3_Click()
     const QString pattern = u"*."_s + extension;
     QStringList batch;
     TimeSlice slice;
-    for (QString folder : std::as_const(folders)) { // 118
-        co_await trap.step(120, [&] { folder.chop(1); });
-        NameList names;
-        co_await trap.step(122, [&] { names = ListFolderFiles(folder, pattern); });
-        for (int i = 1; i <= names.highestPosition(); ++i) { // 124
-            const QString name = names.at(i);
-            if (name.startsWith(u'~')) // 126
-                continue;
-            QString path;
-            co_await trap.step(128, [&] { path = folder + u'/' + name; });
-            co_await trap.step(132, [&] { batch.append(RepairRoot(path)); });
-        } // 134, the next position
+    for (const QString &folder : std::as_const(folders)) { // 118
+        // 120 to 134: the folder's files, but those whose names begin with
+        // "~", joined to the folder; only the listing at 122 can fail.
+        QStringList files;
+        co_await trap.step(122, [&] { files = ScannedFiles(folder, pattern); });
+        for (const QString &file : std::as_const(files))
+            batch.append(RepairRoot(file)); // 128, 132
+        // 132 adds the rows too: they go in as batches rather than one by one.
         if (slice.used()) {
             co_await trap.step(132, [&] { list.addMany(std::exchange(batch, {})); });
             co_await slice.yield();

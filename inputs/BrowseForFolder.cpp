@@ -1,11 +1,9 @@
 #include "inputs/BrowseForFolder.h"
 
 #include "platform/Dialogs.h"
+#include "platform/PathText.h"
 
 QCoro::Task<QString> BrowseForFolder(Dialogs &dialogs, QString title)
 {
-    QString path = co_await dialogs.browseForFolder(title);
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    co_return path;
+    co_return withoutTrailingSlashes(co_await dialogs.browseForFolder(title));
 }

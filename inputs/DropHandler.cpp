@@ -2,9 +2,10 @@
 
 #include "inputs/CollectSubfolders.h"
 #include "inputs/InputList.h"
-#include "inputs/ListFolderFiles.h"
+#include "inputs/ScannedFiles.h"
 #include "inputs/TimeSlice.h"
 #include "platform/DirectoryListing.h"
+#include "platform/PathText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,19 +29,6 @@ bool isSearchedFolder(const QFileInfo &info, const QString &path)
     return !DirectoryListing::isHidden(info.fileName());
 }
 
-// Every file of one folder of a dropped tree ("/data/eps/" gives
-// "/data/eps/a.eps", ...), except names that begin with "~".
-void appendFolderFiles(QString folder, QStringList &batch)
-{
-    folder.chop(1);
-    const NameList names = ListFolderFiles(folder, u"*.*"_s);
-    for (int i = 1; i <= names.highestPosition(); ++i) {
-        const QString name = names.at(i);
-        if (!name.startsWith(u'~'))
-            batch.append(folder + u'/' + name);
-    }
-}
-
 } // namespace
 
 DropHandler::DropHandler(InputList &list, QObject *parent) : QObject(parent), m_list(list) {}
@@ -52,10 +40,8 @@ QStringList DropHandler::droppedPaths(const QMimeData &data)
     for (const QUrl &url : urls) {
         if (!url.isLocalFile())
             continue;
-        QString path = url.toLocalFile();
         // A folder may come as "file:///data/eps/"; the scan adds its own "/".
-        while (path.size() > 1 && path.endsWith(u'/'))
-            path.chop(1);
+        const QString path = withoutTrailingSlashes(url.toLocalFile());
         if (!path.isEmpty())
             paths.append(path);
     }
@@ -87,7 +73,7 @@ QCoro::Task<> DropHandler::ListView1_OLEDragDrop(QStringList paths)
         if (owner.ended())
             co_return;
         for (const QString &folder : folders) {
-            appendFolderFiles(folder, batch);
+            batch.append(ScannedFiles(folder, u"*.*"_s));
             if (slice.used()) {
                 list.addMany(std::exchange(batch, {}));
                 co_await slice.yield();

@@ -1,27 +1,22 @@
 #include "inputs/FilesInTree.h"
 
 #include "inputs/CollectSubfolders.h"
-#include "inputs/ListFolderFiles.h"
 #include "inputs/RepairRoot.h"
+#include "inputs/ScannedFiles.h"
 #include "inputs/TimeSlice.h"
+#include "platform/PathText.h"
 
 QCoro::Task<QStringList> FilesInTree(QString folder, QString pattern)
 {
-    while (folder.size() > 1 && folder.endsWith(u'/'))
-        folder.chop(1);
-    QStringList set;
-    set.append(folder + u'/');
-    const QStringList folders = co_await CollectSubfolders(set, true);
+    QStringList top;
+    top.append(withoutTrailingSlashes(folder) + u'/');
+    const QStringList folders = co_await CollectSubfolders(top, true);
     QStringList files;
     TimeSlice slice;
-    for (QString each : folders) {
-        each.chop(1);
-        const NameList names = ListFolderFiles(each, pattern);
-        for (int i = 1; i <= names.highestPosition(); ++i) {
-            const QString name = names.at(i);
-            if (!name.startsWith(u'~'))
-                files.append(RepairRoot(each + u'/' + name));
-        }
+    for (const QString &each : folders) {
+        const QStringList found = ScannedFiles(each, pattern);
+        for (const QString &file : found)
+            files.append(RepairRoot(file));
         if (slice.used())
             co_await slice.yield();
     }

@@ -9,9 +9,12 @@ class CommandWindow
 {
 public:
     // Pointer states.
-    static constexpr int DefaultPointer = 0;
-    static constexpr int BusyPointer = 11;
-    static constexpr int CustomPointer = 99;
+    enum Pointer : int
+    {
+        DefaultPointer = 0,
+        BusyPointer = 11,
+        CustomPointer = 99,
+    };
 
     virtual ~CommandWindow() = default;
 

@@ -10,14 +10,20 @@ class Dialogs
 {
 public:
     // Style words of the message box.
-    static constexpr int OkOnly = 0;
-    static constexpr int YesNo = 4;
-    static constexpr int Warning = 48;
+    enum Style : int
+    {
+        OkOnly = 0,
+        YesNo = 4,
+        Warning = 48,
+    };
 
     // Answers of the message box.
-    static constexpr int Ok = 1;
-    static constexpr int Yes = 6;
-    static constexpr int No = 7;
+    enum Answer : int
+    {
+        Ok = 1,
+        Yes = 6,
+        No = 7,
+    };
 
     virtual ~Dialogs() = default;
 

@@ -13,7 +13,7 @@ namespace DirectoryListing {
 namespace {
 
 // Only "*" and "?" are wildcards; every other character, brackets included,
-// stands for itself, as users of the original system typed them.
+// stands for itself, so a name typed with brackets finds that very name.
 QRegularExpression wildcardExpression(const QString &pattern)
 {
     QString expression = u"\\A(?:"_s;
@@ -59,7 +59,7 @@ private:
     QRegularExpression m_withoutDot;
 };
 
-// The order in which the original file system handed out names: every
+// Names come in the order users see in their file lists on any machine: every
 // character compared by its capital form, whatever the locale.
 QString orderKey(const QString &name)
 {

@@ -17,8 +17,11 @@ class Printer
 public:
     // Scale modes: twips (1/1440 inch, the initial mode) and the printer's
     // own device pixels.
-    static constexpr int Twips = 1;
-    static constexpr int Pixels = 3;
+    enum ScaleMode : int
+    {
+        Twips = 1,
+        Pixels = 3,
+    };
 
     virtual ~Printer() = default;
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// RegStuff: the registry calls RegCreateKeyExA, RegSetValueExA and RegCloseKey
+// over the per-user key store.
+
 #include "platform/keystore/RegistryStore.h"
 
 #include <QString>

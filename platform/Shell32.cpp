@@ -29,7 +29,7 @@ QString programName()
     return name.isEmpty() ? u"pressling"_s : name;
 }
 
-// The shell's failure codes as users of the original program saw them. A code
+// The shell's failure codes with the descriptions users see in the error box. A code
 // without a number of its own takes OwnErrorBase + code.
 struct FailureRow
 {

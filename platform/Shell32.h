@@ -1,5 +1,8 @@
 #pragma once
 
+// Shell32: ShellExecuteA and the wait for the program it started, over the
+// Shell seam, with the shell's result convention and failure table.
+
 #include <memory>
 #include <optional>
 #include <QCoro/QCoroTask>

@@ -16,7 +16,7 @@ template <typename T> T next(std::deque<T> &queue, T fallback)
 QCoro::Task<int> FakeDialogs::messageBox(QString text, int style, QString title)
 {
     shown.push_back({u"message"_s, text, title, style});
-    co_return next(messageAnswers, (style & 0x7) == YesNo ? Yes : Ok);
+    co_return next(messageAnswers, int((style & 0x7) == YesNo ? Yes : Ok));
 }
 
 QCoro::Task<QString> FakeDialogs::inputBox(QString prompt, QString title, QString defaultText)
