@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +38,12 @@ QCoro::Task<Ran> run(QString program, QStringList arguments, QProcessEnvironment
         ran.status = process.exitCode();
     ran.complaint = QString::fromLocal8Bit(process.readAllStandardError());
     co_return ran;
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat status = {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
 }
 
 QByteArray contentsOf(const QString &path)
@@ -222,12 +229,39 @@ TEST_F(PrinterProgramTest, theImageFillsThePaperOrTheGivenRectangle)
 
 TEST_F(PrinterProgramTest, anEarlierFileIsReplacedWholeAndNothingElseIsLeft)
 {
-    ASSERT_TRUE(TestImages::write(output, "an earlier PDF"));
+    const QByteArray earlier(4000, 'e');
+    ASSERT_TRUE(TestImages::write(output, earlier));
+    // A reader that opened the earlier PDF before the job goes on reading it
+    // whole: the new PDF is another file that takes its name.
+    QFile reader(output);
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    const ino_t earlierFile = inodeOf(output);
+
     ASSERT_EQ(print({u"--image"_s, placeImage(TestImages::jpeg({30, 20}))}).status, 0);
+    EXPECT_EQ(reader.readAll(), earlier);
+    EXPECT_NE(inodeOf(output), earlierFile);
     const PdfFacts pdf = PdfFacts::read(output);
     EXPECT_TRUE(pdf.readable) << pdf.error.toStdString();
     EXPECT_EQ(QDir(outputFolder).entryList(QDir::Files | QDir::Hidden),
               QStringList{u"chart.pdf"_s});
+}
+
+TEST_F(PrinterProgramTest, aLinkAtTheOutputPathIsReplacedNeverFollowed)
+{
+    const QString other = folder.filePath(u"other.pdf"_s);
+    ASSERT_TRUE(TestImages::write(other, "another file of the user"));
+    const QString dangling = folder.filePath(u"nowhere.pdf"_s);
+    const QString jpeg = placeImage(TestImages::jpeg({30, 20}));
+    for (const QString &target : {other, dangling}) {
+        QFile::remove(output);
+        ASSERT_TRUE(QFile::link(target, output));
+        const Ran ran = print({u"--image"_s, jpeg});
+        ASSERT_EQ(ran.status, 0) << ran.complaint.toStdString();
+        EXPECT_FALSE(QFileInfo(output).isSymLink()) << target.toStdString();
+        EXPECT_TRUE(PdfFacts::read(output).readable) << target.toStdString();
+    }
+    EXPECT_EQ(contentsOf(other), QByteArray("another file of the user"));
+    EXPECT_FALSE(QFileInfo::exists(dangling));
 }
 
 TEST_F(PrinterProgramTest, aFailedJobSaysWhyInOneLineAndLeavesEverythingAsItWas)
