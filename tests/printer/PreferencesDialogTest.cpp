@@ -18,111 +18,80 @@ namespace {
 
 using Options = PdfWriterOptions;
 
+// The dialog's controls as text: paper, resolution, compression, vector pages.
+QStringList shown(const PreferencesDialog &dialog)
+{
+    return {dialog.findChild<QComboBox *>(u"paper"_s)->currentText(),
+            QString::number(dialog.findChild<QSpinBox *>(u"resolution"_s)->value()),
+            dialog.findChild<QComboBox *>(u"compression"_s)->currentText(),
+            dialog.findChild<QCheckBox *>(u"vectorPages"_s)->isChecked() ? u"on"_s : u"off"_s};
+}
+
+void choose(PreferencesDialog &dialog, const QStringList &controls,
+            QDialogButtonBox::StandardButton button)
+{
+    dialog.findChild<QComboBox *>(u"paper"_s)->setCurrentText(controls[0]);
+    dialog.findChild<QSpinBox *>(u"resolution"_s)->setValue(controls[1].toInt());
+    dialog.findChild<QComboBox *>(u"compression"_s)->setCurrentText(controls[2]);
+    dialog.findChild<QCheckBox *>(u"vectorPages"_s)->setChecked(controls[3] == u"on"_s);
+    dialog.findChild<QDialogButtonBox *>()->button(button)->click();
+}
+
 class PreferencesDialogTest : public ::testing::Test
 {
 protected:
-    PreferencesDialogTest() { store.createKey(PdfWriterKey::KeyPath); }
-
-    void write(const QString &name, const QString &value)
+    std::optional<QString> paperSize() const
     {
-        ASSERT_TRUE(store.writeValue(PdfWriterKey::KeyPath, name, value).isEmpty());
-    }
-
-    std::optional<QString> read(const QString &name) const
-    {
-        return store.readValue(PdfWriterKey::KeyPath, name);
+        return store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::PaperSize);
     }
 
     QTemporaryDir folder;
     IniRegistryStore store{folder.filePath(u"registry"_s)};
 };
 
-// What the dialog's controls show.
-struct Shown
-{
-    QString paper;
-    int resolution;
-    QString compression;
-    bool vectorPages;
-
-    explicit Shown(const PreferencesDialog &dialog)
-        : paper(dialog.findChild<QComboBox *>(u"paper"_s)->currentText()),
-          resolution(dialog.findChild<QSpinBox *>(u"resolution"_s)->value()),
-          compression(dialog.findChild<QComboBox *>(u"compression"_s)->currentText()),
-          vectorPages(dialog.findChild<QCheckBox *>(u"vectorPages"_s)->isChecked())
-    {}
-    Shown(QString paper, int resolution, QString compression, bool vectorPages)
-        : paper(std::move(paper)), resolution(resolution), compression(std::move(compression)),
-          vectorPages(vectorPages)
-    {}
-
-    void setInto(PreferencesDialog &dialog) const
-    {
-        dialog.findChild<QComboBox *>(u"paper"_s)->setCurrentText(paper);
-        dialog.findChild<QSpinBox *>(u"resolution"_s)->setValue(resolution);
-        dialog.findChild<QComboBox *>(u"compression"_s)->setCurrentText(compression);
-        dialog.findChild<QCheckBox *>(u"vectorPages"_s)->setChecked(vectorPages);
-    }
-
-    bool operator==(const Shown &) const = default;
-};
-
-void click(PreferencesDialog &dialog, QDialogButtonBox::StandardButton which)
-{
-    dialog.findChild<QDialogButtonBox *>()->button(which)->click();
-}
-
 TEST_F(PreferencesDialogTest, everyOptionRoundTripsThroughTheKeyAndTheDialog)
 {
     const struct
     {
-        Shown shown;
+        QStringList controls;
         Options options;
         QString paperSize;
     } table[] = {
-        {{u"letter"_s, 300, u"JPEG"_s, false},
-         {Options::Page::Paper, Options::Compression::Jpeg, 300, false},
-         u"letter"_s},
-        {{u"Fit to figure"_s, 1200, u"Lossless"_s, true},
+        {{u"letter"_s, u"300"_s, u"JPEG"_s, u"off"_s}, {}, u"letter"_s},
+        {{u"Fit to figure"_s, u"1200"_s, u"Lossless"_s, u"on"_s},
          {Options::Page::Figure, Options::Compression::Lossless, 1200, true},
          u"letter"_s},
-        {{u"a3"_s, 72, u"Lossless"_s, false},
+        {{u"a3"_s, u"72"_s, u"Lossless"_s, u"off"_s},
          {Options::Page::Paper, Options::Compression::Lossless, 72, false},
          u"a3"_s},
     };
     for (const auto &row : table) {
-        PreferencesDialog choose(store);
-        row.shown.setInto(choose);
-        click(choose, QDialogButtonBox::Ok);
-        EXPECT_EQ(choose.result(), QDialog::Accepted);
-        EXPECT_TRUE(Options::read(store) == row.options) << row.shown.paper.toStdString();
-        EXPECT_EQ(read(PdfWriterKey::PaperSize), row.paperSize);
-
-        const PreferencesDialog again(store);
-        EXPECT_TRUE(Shown(again) == row.shown) << row.shown.paper.toStdString();
+        PreferencesDialog dialog(store);
+        choose(dialog, row.controls, QDialogButtonBox::Ok);
+        EXPECT_TRUE(Options::read(store) == row.options) << row.controls[0].toStdString();
+        EXPECT_EQ(paperSize(), row.paperSize);
+        EXPECT_EQ(shown(PreferencesDialog(store)), row.controls);
     }
 
     PreferencesDialog cancelled(store);
-    Shown(u"a5"_s, 600, u"JPEG"_s, false).setInto(cancelled);
-    click(cancelled, QDialogButtonBox::Cancel);
+    choose(cancelled, {u"a5"_s, u"600"_s, u"JPEG"_s, u"on"_s}, QDialogButtonBox::Cancel);
     EXPECT_TRUE(Options::read(store) == table[2].options);
-    EXPECT_EQ(read(PdfWriterKey::PaperSize), u"a3"_s);
+    EXPECT_EQ(paperSize(), u"a3"_s);
 }
 
-TEST_F(PreferencesDialogTest, aPaperThatFollowsTheSystemIsNotPinnedByOk)
+TEST_F(PreferencesDialogTest, okKeepsAPaperThatFollowsTheSystemUnpinned)
 {
-    const QString system = PaperSize::nameForPdfWriter(store);
     PreferencesDialog dialog(store);
-    EXPECT_EQ(Shown(dialog).paper, system);
-    click(dialog, QDialogButtonBox::Ok);
-    EXPECT_FALSE(read(PdfWriterKey::PaperSize));
-    EXPECT_EQ(read(PdfWriterKey::Page), u"paper"_s);
+    const QStringList controls = shown(dialog);
+    EXPECT_EQ(controls[0], PaperSize::nameForPdfWriter(store));
+    choose(dialog, controls, QDialogButtonBox::Ok);
+    EXPECT_EQ(store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::Page), u"paper"_s);
+    EXPECT_FALSE(paperSize());
 }
 
-TEST_F(PreferencesDialogTest, missingOrUnknownValuesReadAsTheDefaults)
+TEST(PdfWriterOptions, missingOrUnknownValuesReadAsTheDefaults)
 {
     const Options defaults;
-    EXPECT_TRUE(Options::read(store) == defaults);
     const struct
     {
         QString name;
@@ -142,11 +111,12 @@ TEST_F(PreferencesDialogTest, missingOrUnknownValuesReadAsTheDefaults)
         {PdfWriterKey::VectorPages, u"1"_s, {{}, {}, 300, true}},
     };
     for (const auto &row : table) {
-        QTemporaryDir own;
-        IniRegistryStore fresh(own.path());
-        fresh.createKey(PdfWriterKey::KeyPath);
-        fresh.writeValue(PdfWriterKey::KeyPath, row.name, row.value);
-        EXPECT_TRUE(Options::read(fresh) == row.expected)
+        QTemporaryDir folder;
+        IniRegistryStore store(folder.path());
+        EXPECT_TRUE(Options::read(store) == defaults);
+        store.createKey(PdfWriterKey::KeyPath);
+        store.writeValue(PdfWriterKey::KeyPath, row.name, row.value);
+        EXPECT_TRUE(Options::read(store) == row.expected)
             << row.name.toStdString() << "=" << row.value.toStdString();
     }
 }

@@ -253,39 +253,30 @@ TEST_F(PrinterProgramTest, theImageFillsThePaperOrTheGivenRectangle)
 
 TEST_F(PrinterProgramTest, aFigurePageTakesTheJobsOwnSizeWhateverTheRectangle)
 {
+    const QString jpeg = placeImage(TestImages::jpeg({300, 150}));
+    const QString png = placeImage(TestImages::png({50, 100}), u"page.png"_s);
+    const QString cropped =
+        figurePdf(u"cropped.pdf"_s, u"[/CropBox [10 10 110 60] /PAGE pdfmark"_s);
     const struct
     {
-        const char *kind;
         QString job;
         QString resolution;
         QSizeF page;
         QList<double> matrix;
     } table[] = {
-        {"jpeg",
-         placeImage(TestImages::jpeg({300, 150})),
-         u"150"_s,
-         {144, 72},
-         {144, 0, 0, 72, 0, 0}},
-        {"png",
-         placeImage(TestImages::png({50, 100}), u"page.png"_s),
-         u"200"_s,
-         {18, 36},
-         {18, 0, 0, 36, 0, 0}},
-        {"pdf", figurePdf(u"figure.pdf"_s), u"300"_s, {200, 100}, {1, 0, 0, 1, 0, 0}},
-        {"pdf cropped",
-         figurePdf(u"cropped.pdf"_s, u"[/CropBox [10 10 110 60] /PAGE pdfmark"_s),
-         u"300"_s,
-         {100, 50},
-         {1, 0, 0, 1, -10, -10}},
+        {jpeg, u"150"_s, {144, 72}, {144, 0, 0, 72, 0, 0}},
+        {png, u"200"_s, {18, 36}, {18, 0, 0, 36, 0, 0}},
+        {figurePdf(u"figure.pdf"_s), u"300"_s, {200, 100}, {1, 0, 0, 1, 0, 0}},
+        {cropped, u"300"_s, {100, 50}, {1, 0, 0, 1, -10, -10}},
     };
     store.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::Page, u"figure"_s);
     for (const auto &row : table) {
         store.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::Resolution, row.resolution);
         const Ran ran = print({u"--image"_s, row.job, u"--rect"_s, u"10,20,30,40"_s});
-        ASSERT_EQ(ran.status, 0) << row.kind << ": " << ran.complaint.toStdString();
+        ASSERT_EQ(ran.status, 0) << row.job.toStdString() << ": " << ran.complaint.toStdString();
         const PdfFacts pdf = PdfFacts::read(output);
-        EXPECT_EQ(pdf.mediaBox, row.page) << row.kind;
-        EXPECT_EQ(pdf.imageMatrix, row.matrix) << row.kind;
+        EXPECT_EQ(pdf.mediaBox, row.page) << row.job.toStdString();
+        EXPECT_EQ(pdf.imageMatrix, row.matrix) << row.job.toStdString();
     }
 }
 
