@@ -404,7 +404,8 @@ TEST_F(PrinterProgramTest, aCommandLineWithoutAJobIsRefused)
 {
     for (const QStringList &arguments :
          {QStringList{}, QStringList{u"--image"_s}, QStringList{u"--bogus"_s},
-          QStringList{u"--image"_s, u"x.jpg"_s, u"--rect"_s, u"1,2,3"_s}}) {
+          QStringList{u"--image"_s, u"x.jpg"_s, u"--rect"_s, u"1,2,3"_s},
+          QStringList{u"--preferences"_s, u"--image"_s, u"x.jpg"_s}}) {
         EXPECT_EQ(print(arguments).status, 2) << arguments.join(u' ').toStdString();
     }
     EXPECT_FALSE(QFile::exists(output));
