@@ -32,6 +32,10 @@ std::optional<JobRequest> JobRequest::parse(const QStringList &arguments, QStrin
             request.helpWanted = true;
             return request;
         }
+        if (argument == u"--preferences"_s) {
+            request.preferencesWanted = true;
+            continue;
+        }
         const bool takesValue = argument == u"--image"_s || argument == u"--rect"_s;
         if (!takesValue) {
             *error = u"unknown argument \"%1\""_s.arg(argument);
@@ -52,6 +56,13 @@ std::optional<JobRequest> JobRequest::parse(const QStringList &arguments, QStrin
             }
         }
     }
+    if (request.preferencesWanted) {
+        if (!request.imagePath.isEmpty() || request.rect) {
+            *error = u"--preferences prints no job"_s;
+            return std::nullopt;
+        }
+        return request;
+    }
     if (request.imagePath.isEmpty()) {
         *error = u"no image given (--image FILE)"_s;
         return std::nullopt;
@@ -62,23 +73,39 @@ std::optional<JobRequest> JobRequest::parse(const QStringList &arguments, QStrin
 QString JobRequest::usage()
 {
     return uR"(Usage: quillmark-pdf-writer --image FILE [--rect X,Y,WIDTH,HEIGHT]
+       quillmark-pdf-writer --preferences
 
-Prints one image as one job of the printer "Quillmark PDF Writer": a one-page
-PDF on the printer's paper with the image stretched over the whole page, or
-over the rectangle given in points from the page's top-left corner. A JPEG is
-embedded unchanged; any other image is embedded losslessly.
+Prints one job of the printer "Quillmark PDF Writer" into a one-page PDF. The
+job's FILE is an image or a PDF, told apart by its content. A JPEG is
+embedded unchanged; any other image is embedded losslessly; the first page of
+a PDF is placed as it is, with its text, fonts and vector graphics.
+
+On paper, an image is stretched over the whole page, or over the rectangle
+given in points from the page's top-left corner; a PDF page is scaled into it
+with its shape kept, and centred. Fitted to the figure, the page takes the
+job's own size: an image's pixels at the set resolution, a PDF's visible box;
+--rect is then ignored.
+
+--preferences opens a window to set the paper, the resolution, the image
+compression and vector pages; OK stores them, Cancel leaves them as they were.
 
 When it takes the job the printer reads, under the key
 "Software\Quillmark PDF Writer" of the per-user store
-($XDG_CONFIG_HOME/quillmark-registry/Software/Quillmark PDF Writer.ini):
+($QUILLMARK_REGISTRY_DIR when set, else $XDG_CONFIG_HOME/quillmark-registry,
+in the file Software/Quillmark PDF Writer.ini):
   OutputFile    where the PDF goes
   BypassSaveAs  "1" to write there without asking; otherwise a save dialog
                 proposes OutputFile
   PaperSize     the paper ("a4", "letter", ...); without it the system's
                 default paper (PAPERSIZE, PAPERCONF, /etc/papersize), else A4
+  Page          "paper" (the default) or "figure" to fit the page to the job
+  Resolution    dots per inch of an image on a figure page, 72 to 1200
+                (default 300)
+Compression ("jpeg" or "lossless") and VectorPages ("0" or "1") are kept
+there too, for the program that renders the jobs.
 
-Exit status: 0 the PDF was written; 1 the job failed (the reason is the last
-line on standard error); 2 the command line makes no job; 3 the job was
-cancelled in the save dialog.
+Exit status: 0 the PDF was written, or the preferences window was closed; 1
+the job failed (the reason is the last line on standard error); 2 the command
+line makes no job; 3 the job was cancelled in the save dialog.
 )"_s;
 }

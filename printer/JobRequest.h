@@ -5,14 +5,15 @@
 #include <QString>
 #include <QStringList>
 
-// What the command line asks the printer to print: one image, stretched over
-// the whole page or over a rectangle of it.
+// What the command line asks of the printer: to print one image or PDF page,
+// over the whole page or over a rectangle of it, or to show its preferences.
 struct JobRequest
 {
     QString imagePath;
     // PDF points from the page's top-left corner; nothing for the whole page.
     std::optional<QRectF> rect;
     bool helpWanted = false;
+    bool preferencesWanted = false;
 
     // Reads the arguments that follow the program's name. Returns nothing
     // and sets `error` when they make no request.

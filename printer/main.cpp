@@ -1,6 +1,7 @@
 // quillmark-pdf-writer: the virtual printer "Quillmark PDF Writer". Each run
-// prints one job, an image on one page, into a PDF file; see JobRequest's
-// usage text for the command line, the values it reads and its exit status.
+// prints one job, an image or a PDF page on one page, into a PDF file, or
+// shows the printer's preferences; see JobRequest's usage text for the
+// command line, the values it reads and its exit status.
 
 #include "JobRequest.h"
 #include "PdfPage.h"
@@ -8,6 +9,8 @@
 #include "platform/keystore/IniRegistryStore.h"
 #include "platform/keystore/PaperSize.h"
 #include "platform/keystore/PdfWriterKey.h"
+#include "platform/keystore/PdfWriterOptions.h"
+#include "PreferencesDialog.h"
 #include "PublishFile.h"
 #include "SaveAsDialog.h"
 
@@ -37,6 +40,19 @@ int say(const QString &message, int status)
     return status;
 }
 
+int showPreferences(int argc, char *argv[])
+{
+    if (!displayAvailable())
+        return say(u"no display to show the preferences on"_s, JobFailed);
+    QApplication application(argc, argv);
+    IniRegistryStore store;
+    PreferencesDialog dialog(store);
+    QObject::connect(&dialog, &QDialog::finished, &application, &QCoreApplication::quit);
+    dialog.open();
+    QApplication::exec();
+    return Written;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -52,6 +68,8 @@ int main(int argc, char *argv[])
         std::fputs(qPrintable(JobRequest::usage()), stdout);
         return Written;
     }
+    if (request->preferencesWanted)
+        return showPreferences(argc, argv);
 
     // The job is taken now: a later handshake cannot send it elsewhere.
     const IniRegistryStore store;
@@ -60,6 +78,7 @@ int main(int argc, char *argv[])
     const bool bypassSaveAs =
         store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::BypassSaveAs) == u"1"_s;
     const QPageSize paper = PaperSize::forPdfWriter(store);
+    const PdfWriterOptions options = PdfWriterOptions::read(store);
 
     QString target = outputFile;
     std::unique_ptr<QCoreApplication> application;
@@ -76,17 +95,21 @@ int main(int argc, char *argv[])
             return say(u"the job was cancelled; no PDF was written"_s, Cancelled);
     }
 
-    QFile image(request->imagePath);
-    if (!image.open(QIODevice::ReadOnly))
-        return say(u"cannot read the image %1: %2"_s.arg(request->imagePath, image.errorString()),
+    QFile job(request->imagePath);
+    if (!job.open(QIODevice::ReadOnly))
+        return say(u"cannot read the image %1: %2"_s.arg(request->imagePath, job.errorString()),
                    JobFailed);
-    const QByteArray imageFile = image.readAll();
+    const QByteArray jobFile = job.readAll();
 
+    PageSetup setup;
+    setup.fitToFigure = options.page == PdfWriterOptions::Page::Figure;
+    setup.resolution = options.resolution;
     // Whole points, as the rasterising script and Ghostscript measure paper.
-    const QSizeF page(paper.sizePoints());
+    setup.paper = QSizeF(paper.sizePoints());
+    setup.rect = request->rect;
     QByteArray pdf;
     try {
-        pdf = makePdfPage(imageFile, page, request->rect.value_or(QRectF(QPointF(), page)));
+        pdf = makePdfPage(jobFile, setup);
     } catch (const std::exception &e) {
         return say(u"%1: %2"_s.arg(request->imagePath, QString::fromLocal8Bit(e.what())),
                    JobFailed);

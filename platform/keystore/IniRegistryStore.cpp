@@ -1,12 +1,52 @@
 #include "platform/keystore/IniRegistryStore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSaveFile>
 #include <QSettings>
 #include <utility>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+QString writeEmptyFile(const QString &file)
+{
+    QSaveFile empty(file);
+    if (!empty.open(QIODevice::WriteOnly) || !empty.commit())
+        return u"%1 cannot be created: %2"_s.arg(file, empty.errorString());
+    return {};
+}
+
+// Qt parses an INI file once and hands that parse to every later QSettings
+// of the file while the file keeps its size and time, without the parse's
+// status: from the second reader on, a damaged file would pass for sound. So
+// the verdict is kept here, under the same stamp as Qt's parse.
+bool damaged(const QSettings &ini, const QString &file)
+{
+    using Stamp = std::pair<qint64, QDateTime>;
+    static QMutex mutex;
+    static QHash<QString, Stamp> known;
+    const QFileInfo info(file);
+    const Stamp stamp{info.size(), info.lastModified()};
+    const QMutexLocker lock(&mutex);
+    if (ini.status() == QSettings::FormatError) {
+        known.insert(file, stamp);
+        return true;
+    }
+    const auto found = known.constFind(file);
+    if (found == known.cend())
+        return false;
+    if (*found == stamp)
+        return true;
+    known.erase(found);
+    return false;
+}
+
+} // namespace
 
 IniRegistryStore::IniRegistryStore() : m_root(defaultRoot()) {}
 
@@ -14,6 +54,9 @@ IniRegistryStore::IniRegistryStore(QString root) : m_root(std::move(root)) {}
 
 QString IniRegistryStore::defaultRoot()
 {
+    const QString chosen = qEnvironmentVariable(RootVariable);
+    if (!chosen.isEmpty())
+        return chosen;
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (config.isEmpty() || QDir::isRelativePath(config))
         config = QDir::homePath() + u"/.config"_s;
@@ -47,10 +90,7 @@ QString IniRegistryStore::createKey(const QString &keyPath)
     const QString folder = QFileInfo(file).path();
     if (!QDir().mkpath(folder))
         return u"The folder %1 cannot be created."_s.arg(folder);
-    QSaveFile empty(file);
-    if (!empty.open(QIODevice::WriteOnly) || !empty.commit())
-        return u"%1 cannot be created: %2"_s.arg(file, empty.errorString());
-    return {};
+    return writeEmptyFile(file);
 }
 
 QString IniRegistryStore::writeValue(const QString &keyPath, const QString &name,
@@ -61,6 +101,13 @@ QString IniRegistryStore::writeValue(const QString &keyPath, const QString &name
         return u"The key name \"%1\" is not valid."_s.arg(keyPath);
     if (!keyExists(keyPath))
         return u"The key %1 does not exist."_s.arg(keyPath);
+    // Qt would merge the new value into whatever it made of a damaged file
+    // and then report the write as failed, every time; the damaged values
+    // read as nothing anyway, so the file starts afresh.
+    if (damaged(QSettings(file, QSettings::IniFormat), file)) {
+        if (QString why = writeEmptyFile(file); !why.isEmpty())
+            return why;
+    }
     QSettings ini(file, QSettings::IniFormat);
     ini.setValue(name, value);
     ini.sync();
@@ -76,7 +123,8 @@ std::optional<QString> IniRegistryStore::readValue(const QString &keyPath,
     if (!keyExists(keyPath))
         return std::nullopt;
     const QSettings ini(file, QSettings::IniFormat);
-    if (!ini.contains(name))
+    // Half a damaged file is no better than none of it.
+    if (damaged(ini, file) || !ini.contains(name))
         return std::nullopt;
     return ini.value(name).toString();
 }

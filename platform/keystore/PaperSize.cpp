@@ -65,6 +65,14 @@ std::optional<QPageSize> fromName(const QString &name)
     return std::nullopt;
 }
 
+QStringList names()
+{
+    QStringList all;
+    for (const Named &paper : Papers)
+        all.append(QString::fromUtf16(paper.name));
+    return all;
+}
+
 QString systemName()
 {
     const QString variable = qEnvironmentVariable("PAPERSIZE").trimmed();
@@ -76,16 +84,23 @@ QString systemName()
     return firstWordOf(file);
 }
 
+QString nameForPdfWriter(const RegistryStore &store)
+{
+    const QString chosen = store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::PaperSize)
+                               .value_or(QString())
+                               .trimmed()
+                               .toLower();
+    if (fromName(chosen))
+        return chosen;
+    const QString system = systemName().trimmed().toLower();
+    if (fromName(system))
+        return system;
+    return u"a4"_s;
+}
+
 QPageSize forPdfWriter(const RegistryStore &store)
 {
-    const auto chosen = store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::PaperSize);
-    if (chosen) {
-        if (auto paper = fromName(*chosen))
-            return *paper;
-    }
-    if (auto paper = fromName(systemName()))
-        return *paper;
-    return QPageSize(QPageSize::A4);
+    return *fromName(nameForPdfWriter(store));
 }
 
 } // namespace PaperSize

@@ -3,6 +3,7 @@
 #include <optional>
 #include <QPageSize>
 #include <QString>
+#include <QStringList>
 
 class RegistryStore;
 
@@ -15,13 +16,19 @@ namespace PaperSize {
 // "letter", "legal", ...), in any letter case; nothing for an unknown name.
 std::optional<QPageSize> fromName(const QString &name);
 
+// Every name fromName() knows, in lower case, the ISO sizes first.
+QStringList names();
+
 // The system's default paper name, looked up as the paper library does: the
 // PAPERSIZE variable, else the first word of the file named by PAPERCONF or
 // of /etc/papersize. "" when none is set.
 QString systemName();
 
 // The value PaperSize under the printer's key when it names a paper, else the
-// system's default paper, else A4.
+// system's default paper, else "a4"; in lower case.
+QString nameForPdfWriter(const RegistryStore &store);
+
+// The paper of nameForPdfWriter().
 QPageSize forPdfWriter(const RegistryStore &store);
 
 } // namespace PaperSize

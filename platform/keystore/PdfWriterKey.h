@@ -17,4 +17,10 @@ inline const QString OutputFile = QStringLiteral("OutputFile");
 inline const QString BypassSaveAs = QStringLiteral("BypassSaveAs");
 inline const QString PaperSize = QStringLiteral("PaperSize");
 
+// The printer's output preferences; PdfWriterOptions reads and writes them.
+inline const QString Page = QStringLiteral("Page");
+inline const QString Compression = QStringLiteral("Compression");
+inline const QString Resolution = QStringLiteral("Resolution");
+inline const QString VectorPages = QStringLiteral("VectorPages");
+
 } // namespace PdfWriterKey

@@ -134,6 +134,46 @@ TEST_F(RegistryStoreTest, aStoreThatCannotBeWrittenKeepsTheOldHandleAndSaysWhy)
     EXPECT_FALSE(why.isEmpty());
 }
 
+TEST_F(RegistryStoreTest, aKeyFileThatCannotBeParsedReadsEmptyAndIsRewrittenWhole)
+{
+    const QByteArray damaged[] = {
+        "[broken\nOutputFile=/old.pdf\n",
+        "OutputFile=/old.pdf\n[General\n",
+        QByteArray("\xff\xfe\x00garbage=\x01\n[x", 17),
+    };
+    const auto damage = [this](const QByteArray &contents) {
+        QFile file(store.fileOf(Key));
+        return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+    };
+    ASSERT_TRUE(store.createKey(Key).isEmpty());
+    for (const QByteArray &contents : damaged) {
+        ASSERT_TRUE(damage(contents));
+        const QString why = store.writeValue(Key, u"BypassSaveAs"_s, u"1"_s);
+        EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+        const IniRegistryStore reader(root);
+        EXPECT_EQ(reader.readValue(Key, u"BypassSaveAs"_s), u"1"_s) << contents.toStdString();
+        EXPECT_FALSE(reader.readValue(Key, u"OutputFile"_s)) << contents.toStdString();
+
+        ASSERT_TRUE(damage(contents));
+        EXPECT_FALSE(store.readValue(Key, u"OutputFile"_s)) << contents.toStdString();
+        // A second reader of the same file, as Qt hands it its first parse.
+        EXPECT_FALSE(reader.readValue(Key, u"OutputFile"_s)) << contents.toStdString();
+    }
+}
+
+TEST(RegistryStoreRoot, aPrivateFolderNamedInTheEnvironmentComesFirst)
+{
+    const QByteArray savedPrivate = qgetenv(IniRegistryStore::RootVariable);
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", "/somewhere/config");
+    qputenv(IniRegistryStore::RootVariable, "/run/private keys");
+    EXPECT_EQ(IniRegistryStore::defaultRoot(), u"/run/private keys"_s);
+    qputenv(IniRegistryStore::RootVariable, "");
+    EXPECT_EQ(IniRegistryStore::defaultRoot(), u"/somewhere/config/quillmark-registry"_s);
+    qputenv(IniRegistryStore::RootVariable, savedPrivate);
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+}
+
 TEST(RegistryStoreRoot, followsXdgConfigHomeWhenItIsAnAbsolutePath)
 {
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");

@@ -10,8 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +42,12 @@ QCoro::Task<Ran> run(QString program, QStringList arguments, QProcessEnvironment
     co_return ran;
 }
 
+ino_t inodeOf(const QString &path)
+{
+    struct stat status = {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
 QByteArray contentsOf(const QString &path)
 {
     QFile file(path);
@@ -50,7 +59,10 @@ class PrinterProgramTest : public ::testing::Test
 protected:
     PrinterProgramTest()
     {
+        // The printer must follow the private folder, not the configuration's.
         environment.insert(u"XDG_CONFIG_HOME"_s, folder.filePath(u"config"_s));
+        environment.insert(QString::fromLatin1(IniRegistryStore::RootVariable),
+                           folder.filePath(u"registry"_s));
         store.createKey(PdfWriterKey::KeyPath);
         handshake(output, u"1"_s, u"a4"_s);
     }
@@ -77,25 +89,44 @@ protected:
 
     Ran print(const QStringList &arguments) { return finish(run(program, arguments, environment)); }
 
+    // Runs Ghostscript's PostScript `program` into the file `name` of the test's folder.
+    QString ghostscript(const QString &name, const QStringList &options, const QString &program)
+    {
+        const QString path = folder.filePath(name);
+        const Ran ran = finish(run(u"gs"_s,
+                                   QStringList{u"-q"_s, u"-dSAFER"_s, u"-dBATCH"_s, u"-dNOPAUSE"_s,
+                                               u"-sOutputFile="_s + path} +
+                                       options + QStringList{u"-c"_s, program},
+                                   QProcessEnvironment::systemEnvironment()));
+        EXPECT_EQ(ran.status, 0) << ran.complaint.toStdString();
+        return path;
+    }
+
     // A CMYK JPEG as Adobe's programs write it (inverted, with the Adobe
     // marker), made by Ghostscript: the left half cyan, the right half white.
     QByteArray cmykJpeg()
     {
-        const QString path = folder.filePath(u"cmyk.jpg"_s);
-        const Ran ran = finish(run(u"gs"_s,
-                                   {u"-q"_s, u"-dSAFER"_s, u"-dBATCH"_s, u"-dNOPAUSE"_s,
-                                    u"-sDEVICE=jpegcmyk"_s, u"-r20"_s, u"-dDEVICEWIDTHPOINTS=72"_s,
-                                    u"-dDEVICEHEIGHTPOINTS=36"_s, u"-sOutputFile="_s + path,
-                                    u"-c"_s, u"1 0 0 0 setcmykcolor 0 0 36 36 rectfill showpage"_s},
-                                   QProcessEnvironment::systemEnvironment()));
-        EXPECT_EQ(ran.status, 0) << ran.complaint.toStdString();
-        return contentsOf(path);
+        return contentsOf(ghostscript(u"cmyk.jpg"_s,
+                                      {u"-sDEVICE=jpegcmyk"_s, u"-r20"_s,
+                                       u"-dDEVICEWIDTHPOINTS=72"_s, u"-dDEVICEHEIGHTPOINTS=36"_s},
+                                      u"1 0 0 0 setcmykcolor 0 0 36 36 rectfill showpage"_s));
+    }
+
+    // A one-page PDF of 200 x 100 points with a line of text, as Ghostscript
+    // distils a figure; `marks` go before the page is drawn.
+    QString figurePdf(const QString &name, const QString &marks = QString())
+    {
+        return ghostscript(name,
+                           {u"-sDEVICE=pdfwrite"_s, u"-dDEVICEWIDTHPOINTS=200"_s,
+                            u"-dDEVICEHEIGHTPOINTS=100"_s, u"-dFIXEDMEDIA"_s},
+                           marks + u" /Helvetica findfont 20 scalefont setfont 20 45 moveto "
+                                   u"(Quillmark figure) show showpage"_s);
     }
 
     QTemporaryDir folder;
     QString program = qEnvironmentVariable("PRESSLING_STAGE_DIR") + u"/quillmark-pdf-writer"_s;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    IniRegistryStore store{folder.filePath(u"config/quillmark-registry"_s)};
+    IniRegistryStore store{folder.filePath(u"registry"_s)};
     QString outputFolder = [this] {
         QDir().mkpath(folder.filePath(u"out"_s));
         return folder.filePath(u"out"_s);
@@ -220,14 +251,105 @@ TEST_F(PrinterProgramTest, theImageFillsThePaperOrTheGivenRectangle)
     EXPECT_EQ(pdf.imageMatrix, (QList<double>{100, 0, 0, 50.5, 10, 771.5}));
 }
 
+TEST_F(PrinterProgramTest, aFigurePageTakesTheJobsOwnSizeWhateverTheRectangle)
+{
+    const QString jpeg = placeImage(TestImages::jpeg({300, 150}));
+    const QString png = placeImage(TestImages::png({50, 100}), u"page.png"_s);
+    const QString cropped =
+        figurePdf(u"cropped.pdf"_s, u"[/CropBox [10 10 110 60] /PAGE pdfmark"_s);
+    const struct
+    {
+        QString job;
+        QString resolution;
+        QSizeF page;
+        QList<double> matrix;
+    } table[] = {
+        {jpeg, u"150"_s, {144, 72}, {144, 0, 0, 72, 0, 0}},
+        {png, u"200"_s, {18, 36}, {18, 0, 0, 36, 0, 0}},
+        {figurePdf(u"figure.pdf"_s), u"300"_s, {200, 100}, {1, 0, 0, 1, 0, 0}},
+        {cropped, u"300"_s, {100, 50}, {1, 0, 0, 1, -10, -10}},
+    };
+    store.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::Page, u"figure"_s);
+    for (const auto &row : table) {
+        store.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::Resolution, row.resolution);
+        const Ran ran = print({u"--image"_s, row.job, u"--rect"_s, u"10,20,30,40"_s});
+        ASSERT_EQ(ran.status, 0) << row.job.toStdString() << ": " << ran.complaint.toStdString();
+        const PdfFacts pdf = PdfFacts::read(output);
+        EXPECT_EQ(pdf.mediaBox, row.page) << row.job.toStdString();
+        EXPECT_EQ(pdf.imageMatrix, row.matrix) << row.job.toStdString();
+    }
+}
+
+TEST_F(PrinterProgramTest, aPdfJobKeepsItsTextAsAFormScaledIntoThePaperAndCentred)
+{
+    const QString job = figurePdf(u"figure.pdf"_s);
+    const struct
+    {
+        QStringList rect;
+        QList<double> matrix;
+    } table[] = {
+        // 200 x 100 onto 595 x 842: 2.975 times, (842 - 297.5) / 2 from the bottom.
+        {{}, {2.975, 0, 0, 2.975, 0, 272.25}},
+        // Into 100 x 100 at 100 from the top: half size, 25 below the box's top.
+        {{u"--rect"_s, u"100,100,100,100"_s}, {0.5, 0, 0, 0.5, 100, 667}},
+    };
+    for (const auto &row : table) {
+        const Ran ran = print(QStringList{u"--image"_s, job} + row.rect);
+        ASSERT_EQ(ran.status, 0) << ran.complaint.toStdString();
+        const PdfFacts pdf = PdfFacts::read(output);
+        EXPECT_EQ(pdf.mediaBox, QSizeF(595, 842));
+        EXPECT_EQ(pdf.imageMatrix, row.matrix) << row.rect.join(u' ').toStdString();
+    }
+
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(output).constData());
+    auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
+    ASSERT_EQ(pages.size(), 1u);
+    auto form =
+        pages.front().getObjectHandle().getKey("/Resources").getKey("/XObject").getKey("/Fm0");
+    EXPECT_EQ(form.getDict().getKey("/Subtype").unparse(), "/Form");
+    const QString text = folder.filePath(u"text.txt"_s);
+    ASSERT_EQ(finish(run(u"pdftotext"_s, {output, text}, QProcessEnvironment::systemEnvironment()))
+                  .status,
+              0);
+    EXPECT_TRUE(contentsOf(text).contains("Quillmark figure"));
+}
+
 TEST_F(PrinterProgramTest, anEarlierFileIsReplacedWholeAndNothingElseIsLeft)
 {
-    ASSERT_TRUE(TestImages::write(output, "an earlier PDF"));
+    const QByteArray earlier(4000, 'e');
+    ASSERT_TRUE(TestImages::write(output, earlier));
+    // A reader that opened the earlier PDF before the job goes on reading it
+    // whole: the new PDF is another file that takes its name.
+    QFile reader(output);
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    const ino_t earlierFile = inodeOf(output);
+
     ASSERT_EQ(print({u"--image"_s, placeImage(TestImages::jpeg({30, 20}))}).status, 0);
+    EXPECT_EQ(reader.readAll(), earlier);
+    EXPECT_NE(inodeOf(output), earlierFile);
     const PdfFacts pdf = PdfFacts::read(output);
     EXPECT_TRUE(pdf.readable) << pdf.error.toStdString();
     EXPECT_EQ(QDir(outputFolder).entryList(QDir::Files | QDir::Hidden),
               QStringList{u"chart.pdf"_s});
+}
+
+TEST_F(PrinterProgramTest, aLinkAtTheOutputPathIsReplacedNeverFollowed)
+{
+    const QString other = folder.filePath(u"other.pdf"_s);
+    ASSERT_TRUE(TestImages::write(other, "another file of the user"));
+    const QString dangling = folder.filePath(u"nowhere.pdf"_s);
+    const QString jpeg = placeImage(TestImages::jpeg({30, 20}));
+    for (const QString &target : {other, dangling}) {
+        QFile::remove(output);
+        ASSERT_TRUE(QFile::link(target, output));
+        const Ran ran = print({u"--image"_s, jpeg});
+        ASSERT_EQ(ran.status, 0) << ran.complaint.toStdString();
+        EXPECT_FALSE(QFileInfo(output).isSymLink()) << target.toStdString();
+        EXPECT_TRUE(PdfFacts::read(output).readable) << target.toStdString();
+    }
+    EXPECT_EQ(contentsOf(other), QByteArray("another file of the user"));
+    EXPECT_FALSE(QFileInfo::exists(dangling));
 }
 
 TEST_F(PrinterProgramTest, aFailedJobSaysWhyInOneLineAndLeavesEverythingAsItWas)
@@ -282,7 +404,8 @@ TEST_F(PrinterProgramTest, aCommandLineWithoutAJobIsRefused)
 {
     for (const QStringList &arguments :
          {QStringList{}, QStringList{u"--image"_s}, QStringList{u"--bogus"_s},
-          QStringList{u"--image"_s, u"x.jpg"_s, u"--rect"_s, u"1,2,3"_s}}) {
+          QStringList{u"--image"_s, u"x.jpg"_s, u"--rect"_s, u"1,2,3"_s},
+          QStringList{u"--preferences"_s, u"--image"_s, u"x.jpg"_s}}) {
         EXPECT_EQ(print(arguments).status, 2) << arguments.join(u' ').toStdString();
     }
     EXPECT_FALSE(QFile::exists(output));

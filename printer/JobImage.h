@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <QSize>
+
+// The picture of a job as an image XObject. A JPEG is carried unchanged as a
+// DCT stream; any other image is decoded and every sample kept, for the
+// writer to compress losslessly.
+struct JobImage
+{
+    QPDFObjectHandle xobject;
+    QSize pixels;
+
+    // Throws std::runtime_error, with a one-line reason, when `file` (the
+    // bytes of a JPEG, PNG, ... file) cannot be read as a picture.
+    static JobImage make(QPDF &pdf, const QByteArray &file);
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QSpinBox;
+class RegistryStore;
+
+// The preferences of the printer "Quillmark PDF Writer": paper (or a page
+// fitted to the figure), resolution, image compression and vector pages.
+// It shows what the printer's key holds; OK writes the choices back there,
+// Cancel writes nothing.
+class PreferencesDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char16_t *FitToFigure = u"Fit to figure";
+
+    explicit PreferencesDialog(RegistryStore &store, QWidget *parent = nullptr);
+
+    // Writes the choices; stays open and shows why when the key cannot be
+    // written.
+    void accept() override;
+
+private:
+    QString save();
+
+    RegistryStore &m_store;
+    // The paper shown at first, and whether the key names it: a paper that
+    // only follows the system's default is not pinned by an OK.
+    QString m_firstPaper;
+    bool m_paperInKey = false;
+
+    QComboBox *m_paper;
+    QSpinBox *m_resolution;
+    QComboBox *m_compression;
+    QCheckBox *m_vectorPages;
+    QLabel *m_problem;
+};
