@@ -1,7 +1,7 @@
 #include "app/SystemPrinter.h"
 
-#include "platform/PrintJob.h"
 #include "core/RuntimeError.h"
+#include "platform/PrintJob.h"
 
 #include <QImage>
 #include <QPainter>

@@ -4,10 +4,10 @@
 //
 //   folder_scan_bench <work folder> [number of files]
 
+#include "app/InputListView.h"
 #include "inputs/AddFolderCommand.h"
 #include "inputs/DropHandler.h"
 #include "inputs/InputList.h"
-#include "app/InputListView.h"
 #include "platform/CommandWindow.h"
 #include "platform/Dialogs.h"
 

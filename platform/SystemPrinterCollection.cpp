@@ -1,8 +1,8 @@
 #include "platform/SystemPrinterCollection.h"
 
+#include "core/RuntimeError.h"
 #include "platform/keystore/PaperSize.h"
 #include "platform/keystore/PdfWriterKey.h"
-#include "core/RuntimeError.h"
 #include "platform/VirtualPrinter.h"
 
 #include <QFileInfo>
@@ -11,8 +11,7 @@
 using namespace Qt::StringLiterals;
 
 SystemPrinterCollection::SystemPrinterCollection(QString applicationFolder,
-                                                 const RegistryStore &store,
-                                                 PrintService service)
+                                                 const RegistryStore &store, PrintService service)
     : m_applicationFolder(std::move(applicationFolder)), m_store(store),
       m_service(std::move(service))
 {}

@@ -1,6 +1,6 @@
-#include "core/ErrorTrap.h"
 #include "convert/ConversionRun.h"
 #include "convert/PdfPrinterStage.h"
+#include "core/ErrorTrap.h"
 #include "inputs/InputList.h"
 #include "platform/keystore/IniRegistryStore.h"
 #include "platform/keystore/PdfWriterKey.h"

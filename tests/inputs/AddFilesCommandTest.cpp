@@ -1,6 +1,6 @@
 #include "inputs/AddFilesCommand.h"
-#include "inputs/InputList.h"
 #include "core/RuntimeError.h"
+#include "inputs/InputList.h"
 #include "support/FakeDialogs.h"
 #include "support/ListEntries.h"
 #include "support/Wait.h"

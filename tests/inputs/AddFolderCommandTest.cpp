@@ -1,6 +1,6 @@
 #include "inputs/AddFolderCommand.h"
-#include "inputs/InputList.h"
 #include "core/RuntimeError.h"
+#include "inputs/InputList.h"
 #include "support/FakeCommandWindow.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeStages.h"

@@ -1,6 +1,6 @@
 #include "app/Form1.h"
-#include "inputs/InputList.h"
 #include "app/InputListView.h"
+#include "inputs/InputList.h"
 #include "support/AppHarness.h"
 #include "support/ListEntries.h"
 #include "support/TempTree.h"

@@ -1,6 +1,6 @@
 #include "platform/VirtualPrinter.h"
-#include "platform/PrintJob.h"
 #include "core/RuntimeError.h"
+#include "platform/PrintJob.h"
 #include "support/FakePrinters.h"
 #include "support/TestImages.h"
 #include "support/Wait.h"
