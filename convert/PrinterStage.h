@@ -22,4 +22,9 @@ public:
 
     virtual QCoro::Task<> handshake(QString outputPath, ErrorTrap &trap) = 0;
     virtual QCoro::Task<Outcome> print(QString outputPath, ErrorTrap &trap) = 0;
+
+    // Gives up the entry being printed at once: the job is stopped, the image
+    // removed, and an earlier file at the output path left as it was. The
+    // print() in progress then returns Failed without a report.
+    virtual void cancel() {}
 };

@@ -20,4 +20,9 @@ public:
     // Stages the input and waits for the rasterising script. Failures are
     // reported through the trap. Returns false when the entry is abandoned.
     virtual QCoro::Task<bool> rasterise(QString inputPath, ErrorTrap &trap) = 0;
+
+    // Gives up the entry being rasterised at once: the script and what it
+    // started are stopped and the staged files removed. The rasterise() in
+    // progress then returns false without a report.
+    virtual void cancel() {}
 };
