@@ -3,25 +3,30 @@
 #include "convert/PdfPrinterStage.h"
 #include "convert/PrinterStage.h"
 #include "convert/ScriptRasteriserStage.h"
+#include "platform/keystore/IniRegistryStore.h"
 #include "platform/Platform.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The script as installed beside the program, with its default limits.
-ScriptRasteriserOptions installedScript(const Platform &platform)
+// The script as installed beside the program, with its default limits,
+// drawing the pages the printer's key asks for.
+ScriptRasteriserOptions installedScript(const Platform &platform, const QString &stagingFolder)
 {
     ScriptRasteriserOptions options;
     options.applicationFolder = platform.applicationFolder;
+    options.stagingFolder = stagingFolder;
+    options.printerKey = platform.registry;
+    options.keyFolder = IniRegistryStore::defaultRoot();
     return options;
 }
 
 } // namespace
 
-ConversionPipeline::ConversionPipeline(const Platform &platform)
-    : m_rasteriser(
-          std::make_unique<ScriptRasteriserStage>(*platform.shell, installedScript(platform)))
+ConversionPipeline::ConversionPipeline(const Platform &platform, const QString &stagingFolder)
+    : m_rasteriser(std::make_unique<ScriptRasteriserStage>(
+          *platform.shell, installedScript(platform, stagingFolder)))
 {
     // The printer picks the image up where the rasteriser left it: the
     // staging folder may be the user's own when the program's is read-only.

@@ -3,6 +3,7 @@
 #include "convert/ConversionStages.h"
 
 #include <memory>
+#include <QString>
 
 struct Platform;
 class CommandWindow;
@@ -14,7 +15,9 @@ class ScriptRasteriserStage;
 class ConversionPipeline
 {
 public:
-    explicit ConversionPipeline(const Platform &platform);
+    // `stagingFolder` empty: the application's ps folder, or the user's own
+    // when that cannot be used; a private run names a folder of its own.
+    explicit ConversionPipeline(const Platform &platform, const QString &stagingFolder = {});
     ~ConversionPipeline();
 
     ConversionStages stages() const;

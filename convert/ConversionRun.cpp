@@ -97,7 +97,9 @@ QCoro::Task<EntryResult> ConversionRun::convertEntry(int i, ErrorTrap &trap)
             const auto outcome = co_await printer.print(result.outputPath, trap); // 170 to 192
             result.converted = outcome == PrinterStage::Outcome::Printed && trap.failures().empty();
             if (outcome == PrinterStage::Outcome::NoImage && trap.failures().empty())
-                result.reason = u"The rasterising script made no image."_s;
+                result.reason = rasteriser.whyNoImage().isEmpty()
+                                    ? u"The rasterising script made no image."_s
+                                    : rasteriser.whyNoImage();
         }
     }
 

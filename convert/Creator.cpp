@@ -6,31 +6,63 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 bool isComplete(const QByteArray &encoded, const QByteArray &format)
 {
-    if (format != "jpeg")
-        return true;
     // The end-of-image marker, perhaps followed by a little padding.
-    return encoded.right(64).contains("\xFF\xD9");
+    if (format == "jpeg")
+        return encoded.right(64).contains("\xFF\xD9");
+    // A PDF's last lines end it; Ghostscript writes no padding after them.
+    if (format == "pdf")
+        return encoded.right(1024).contains("%%EOF");
+    return true;
+}
+
+// Opens a page the script left in the staging folder: only a regular file
+// of this user's, never through a link planted at its name.
+void openOwnFile(QFile &file, const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        throw RuntimeError(errno == ENOENT  ? u"File not found"_s
+                           : errno == ELOOP ? u"Path/file access error"_s
+                                            : u"Permission denied"_s);
+    }
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        ::close(fd);
+        throw RuntimeError(u"Path/file access error"_s);
+    }
+    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
 }
 
 } // namespace
 
 void Creator::loadPicture(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw RuntimeError(file.error() == QFileDevice::OpenError && !file.exists()
-                               ? u"File not found"_s
-                               : u"Permission denied"_s);
-    }
+    QFile file;
+    openOwnFile(file, path);
     const QByteArray encoded = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw RuntimeError(u"Device I/O error"_s);
+    // A vector page travels as it is; the printer program places it.
+    if (encoded.startsWith("%PDF-")) {
+        if (!isComplete(encoded, "pdf"))
+            throw RuntimeError(u"Invalid picture"_s);
+        m_encoded = encoded;
+        m_format = "pdf";
+        return;
+    }
 
     QBuffer buffer;
     buffer.setData(encoded);

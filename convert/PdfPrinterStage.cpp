@@ -1,5 +1,6 @@
 #include "convert/PdfPrinterStage.h"
 
+#include "convert/ScriptSettings.h"
 #include "core/ErrorTrap.h"
 #include "core/RuntimeError.h"
 #include "platform/FileOps.h"
@@ -12,6 +13,7 @@
 #include <QCoro/QCoroTimer>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -41,6 +43,13 @@ QCoro::Task<std::shared_ptr<PrintJob>> endDocument(Printer *printer)
 PdfPrinterStage::PdfPrinterStage(Parts parts) : m_parts(std::move(parts)) {}
 
 PdfPrinterStage::~PdfPrinterStage() = default;
+
+void PdfPrinterStage::cancel()
+{
+    m_cancelled = true;
+    if (m_job)
+        Q_EMIT m_job->stateChanged(); // wakes the wait, which then lets the job go
+}
 
 QCoro::Task<> PdfPrinterStage::handshake(QString outputPath, ErrorTrap &trap)
 {
@@ -96,10 +105,18 @@ PrinterStage::Outcome PdfPrinterStage::abandon(const QString &image)
 QCoro::Task<PrinterStage::Outcome> PdfPrinterStage::print(QString outputPath, ErrorTrap &trap)
 {
     const ErrorTrap::Scope scope(trap, m_lifetime);
-    const QString image = QDir::cleanPath(m_parts.stagingFolder() + u"/current.jpg"_s);
-
+    m_cancelled = false;
+    // The script leaves one page, a JPEG, a PNG or a PDF as the printer's
+    // options ask; it clears the others before every entry.
+    QString image;
     bool present = false;
-    co_await trap.step(170, [&] { present = FileExists(image); });
+    co_await trap.step(170, [&] {
+        for (const QString &name : ScriptSettings::allPageFileNames()) {
+            image = QDir::cleanPath(m_parts.stagingFolder() + u'/' + name);
+            if ((present = FileExists(image)))
+                break;
+        }
+    });
     if (trap.ended())
         co_return Outcome::Failed;
     if (!present)
@@ -137,7 +154,7 @@ QCoro::Task<PrinterStage::Outcome> PdfPrinterStage::print(QString outputPath, Er
     co_await trap.await(186, letEventsRun());
     co_await trap.await(188, letEventsRun());
     co_await trap.step(190, [&] { DeleteFileQuietly(image); });
-    if (trap.ended())
+    if (trap.ended() || m_cancelled)
         co_return Outcome::Failed;
     co_return co_await waitForPdf(outputPath, std::move(*job), trap);
 }
@@ -149,12 +166,16 @@ PdfPrinterStage::waitForPdf(QString outputPath, std::shared_ptr<PrintJob> job, E
     // The job's end is the sign, not a file at the output path: a PDF from an
     // earlier run may stand there until the printer replaces it.
     const QDeadlineTimer deadline(timeout);
-    while (!job->isFinished() && !deadline.hasExpired()) {
+    m_job = job;
+    while (!job->isFinished() && !deadline.hasExpired() && !m_cancelled) {
         co_await qCoro(job.get(), &PrintJob::stateChanged,
                        std::chrono::milliseconds(deadline.remainingTime()));
         if (trap.ended())
             co_return Outcome::Failed;
     }
+    m_job.reset();
+    if (m_cancelled)
+        co_return Outcome::Failed; // the job goes with `job`, leaving any earlier PDF as it was
 
     QString failure;
     if (!job->isFinished()) {
@@ -163,7 +184,8 @@ PdfPrinterStage::waitForPdf(QString outputPath, std::shared_ptr<PrintJob> job, E
             QString::number(std::chrono::duration_cast<std::chrono::seconds>(timeout).count()));
     } else if (job->state() == PrintJob::State::Failed) {
         failure = job->message();
-    } else if (!FileExists(outputPath)) {
+    } else if (!QFileInfo::exists(outputPath)) {
+        // Any file counts here, a hidden one too: "/in/.chart.eps" makes "/out/.chart.pdf".
         failure = u"The printer \"%1\" finished the job but wrote no file at %2."_s.arg(
             PdfWriterKey::DeviceName, outputPath);
     }

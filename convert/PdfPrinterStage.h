@@ -36,6 +36,7 @@ public:
 
     QCoro::Task<> handshake(QString outputPath, ErrorTrap &trap) override;
     QCoro::Task<Outcome> print(QString outputPath, ErrorTrap &trap) override;
+    void cancel() override;
 
     // How long a job may take before its entry is given up.
     void setJobTimeout(std::chrono::milliseconds timeout) { m_jobTimeout = timeout; }
@@ -57,5 +58,7 @@ private:
     // after a failed handshake would go to an earlier entry's file.
     QString m_recorded;
     std::chrono::milliseconds m_jobTimeout = DefaultJobTimeout;
+    std::shared_ptr<PrintJob> m_job; // the job being waited for
+    bool m_cancelled = false;
     Lifetime m_lifetime;
 };

@@ -25,4 +25,8 @@ public:
     // started are stopped and the staged files removed. The rasterise() in
     // progress then returns false without a report.
     virtual void cancel() {}
+
+    // Why the last entry got no page when the script ended without one and
+    // nothing was reported: the script's own words. "" when it said nothing.
+    virtual QString whyNoImage() const { return {}; }
 };

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <QString>
 
+class RegistryStore;
+
 // Where the rasteriser stage finds its script and stages its files, and how
 // long it waits. The defaults suit the installed program; tests point it at
 // small scripts of their own with short limits.
@@ -15,6 +17,13 @@ struct ScriptRasteriserOptions
     QString stagingFolder;
     // Empty: the script beneath the application folder.
     QString scriptPath;
+    // The virtual printer's key: the page the script draws follows its
+    // paper and output options. None: an A4 JPEG page.
+    const RegistryStore *printerKey = nullptr;
+    // The folder the printer's key lives in. Its OutputFile names where the
+    // next PDF goes, for every run that uses this key, so a run locks the key
+    // as well as its staging folder. Empty: only the staging folder is locked.
+    QString keyFolder;
 
     // How often a wait looks at the staging folder when nothing wakes it.
     std::chrono::milliseconds poll{100};

@@ -1,5 +1,6 @@
 #include "convert/ScriptRasteriserStage.h"
 
+#include "convert/ScriptSettings.h"
 #include "convert/StagingFolder.h"
 #include "core/ErrorTrap.h"
 #include "core/RuntimeError.h"
@@ -17,32 +18,72 @@
 #include <QLockFile>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString StagedName = u"current.eps"_s;
-const QString ImageName = u"current.jpg"_s;
 const QString LockName = u"pressling.lock"_s;
 
+// Copies the input to the staged name byte for byte. The copy is created
+// afresh, never through a link planted at its name, and readable by this
+// user alone: the input may be private, and the staging folder outlives the
+// entry.
 void copyInput(const QString &inputPath, const QString &folder, const QString &staged)
 {
     const QFileInfo input(inputPath);
-    if (!input.exists())
+    if (!input.exists()) {
+        // A name whose bytes are not UTF-8 reaches us with replacement
+        // characters and names no file; say so rather than "not found".
+        if (inputPath.contains(QChar::ReplacementCharacter))
+            throw RuntimeError(u"the file name is not valid UTF-8"_s);
         throw RuntimeError(u"File not found"_s);
+    }
     if (!input.isFile())
         throw RuntimeError(u"Path/file access error"_s);
     if (!QFileInfo(folder).isDir())
         throw RuntimeError(u"Path not found"_s);
-    if (!QFile::copy(inputPath, staged)) {
-        // A stale current.eps that could not be removed ends up here too.
+    QFile source(inputPath);
+    if (!source.open(QIODevice::ReadOnly))
         throw RuntimeError(input.isReadable() ? u"Path/file access error"_s
                                               : u"Permission denied"_s);
+    // A stale current.eps that could not be removed ends up here too.
+    const int fd = ::open(QFile::encodeName(staged).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw RuntimeError(u"Path/file access error"_s);
+    QFile copy;
+    copy.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 20);
+        if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
+            break;
+        if (copy.write(chunk) != chunk.size()) {
+            const QString why = QString::fromLocal8Bit(std::strerror(errno));
+            copy.close();
+            QFile::remove(staged);
+            throw RuntimeError(why);
+        }
     }
-    // The copy keeps the input's permissions; the staged file must be the
-    // script's to remove and ours to replace whatever the input's were.
-    QFile::setPermissions(staged, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
-                                      QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+    if (source.error() != QFileDevice::NoError) {
+        copy.close();
+        QFile::remove(staged);
+        throw RuntimeError(u"Device I/O error"_s);
+    }
+}
+
+// The script's last line is "eps2jpg: REASON"; users read the reason.
+QString scriptReason(const QString &errorLine)
+{
+    static const QString prefix = u"eps2jpg: "_s;
+    if (errorLine.isEmpty())
+        return u"The rasterising script made no image."_s;
+    return errorLine.startsWith(prefix) ? errorLine.mid(prefix.size()) : errorLine;
 }
 
 QString lastWords(const QString &errorLine)
@@ -86,24 +127,40 @@ QString ScriptRasteriserStage::beginRun()
     if (m_lock)
         return {};
     useStagingFolder();
-    if (!QDir().mkpath(m_staging))
-        return u"The staging folder %1 cannot be created."_s.arg(
-            QDir::toNativeSeparators(m_staging));
-    auto lock = std::make_unique<QLockFile>(m_staging + LockName);
-    // A run may take hours; only a lock whose owner has gone is stale.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
-        if (lock->error() == QLockFile::LockFailedError)
-            return u"Another Pressling window is converting files. Try again when it has finished."_s;
-        return u"The staging folder %1 cannot be used: its lock file cannot be written."_s.arg(
-            QDir::toNativeSeparators(m_staging));
+    if (const QString why = StagingFolder::makePrivate(m_staging); !why.isEmpty())
+        return why;
+    std::unique_ptr<QLockFile> staging, key;
+    if (const QString why = takeLock(m_staging, staging); !why.isEmpty())
+        return why;
+    if (!m_options.keyFolder.isEmpty()) {
+        QDir().mkpath(m_options.keyFolder);
+        if (const QString why = takeLock(m_options.keyFolder + u'/', key); !why.isEmpty())
+            return why;
     }
-    m_lock = std::move(lock);
+    m_lock = std::move(staging);
+    m_keyLock = std::move(key);
     return {};
+}
+
+QString ScriptRasteriserStage::takeLock(const QString &folder, std::unique_ptr<QLockFile> &lock)
+{
+    lock = std::make_unique<QLockFile>(folder + LockName);
+    // A run may take hours; only a lock whose owner has gone is stale. The
+    // lock file is created afresh, so a link planted at its name fails it.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0))
+        return {};
+    const bool held = lock->error() == QLockFile::LockFailedError;
+    lock.reset();
+    if (held)
+        return u"Another Pressling window is converting files. Try again when it has finished."_s;
+    return u"The staging folder %1 cannot be used: its lock file cannot be written."_s.arg(
+        QDir::toNativeSeparators(folder));
 }
 
 void ScriptRasteriserStage::endRun()
 {
+    m_keyLock.reset();
     m_lock.reset();
     m_staging.clear();
 }
@@ -129,9 +186,13 @@ QCoro::Task<bool> ScriptRasteriserStage::rasterise(QString inputPath, ErrorTrap 
 {
     const ErrorTrap::Scope scope(trap, m_lifetime);
     useStagingFolder();
+    m_cancelled = false;
+    m_whyNoImage.clear();
+    const ScriptSettings settings = m_options.printerKey
+                                        ? ScriptSettings::fromPrinterKey(*m_options.printerKey)
+                                        : ScriptSettings();
     const QString folder = m_staging;
     const QString staged = folder + StagedName;
-    const QString image = folder + ImageName;
     if (const QStringList watched = m_watcher->directories(); !watched.isEmpty())
         m_watcher->removePaths(watched);
     if (QFileInfo(folder).isDir())
@@ -140,9 +201,9 @@ QCoro::Task<bool> ScriptRasteriserStage::rasterise(QString inputPath, ErrorTrap 
     co_await trap.step(146, [&] {
         if (FileExists(staged))
             DeleteFileQuietly(staged);
-        // An image left by an interrupted run would be printed as this
-        // entry's if the script makes none.
-        DeleteFileQuietly(image);
+        // A page left by an interrupted run would be printed as this entry's
+        // if the script makes none.
+        clearPages(folder);
     });
     co_await trap.step(150, [this] { setBusyPointer(); });
     // A copy that failed is reported and the entry abandoned: the staged
@@ -151,12 +212,18 @@ QCoro::Task<bool> ScriptRasteriserStage::rasterise(QString inputPath, ErrorTrap 
         co_return false;
     // 154, 156: the copy is there at once on a local disk; a network folder may lag.
     if (!co_await waitForFile(staged, true, m_options.grace, m_lifetime.watch())) {
-        co_await trap.fail(154, u"The staged copy of the input did not appear in %1."_s.arg(
-                                    QDir::toNativeSeparators(folder)));
+        if (!m_cancelled)
+            co_await trap.fail(154, u"The staged copy of the input did not appear in %1."_s.arg(
+                                        QDir::toNativeSeparators(folder)));
         co_return false;
     }
 
-    const ScriptEnd end = co_await runScript(folder, m_lifetime.watch()); // 160
+    const ScriptEnd end = co_await runScript(folder, settings, m_lifetime.watch()); // 160
+    if (m_cancelled || trap.ended()) {
+        if (m_cancelled)
+            giveUp(folder);
+        co_return false;
+    }
     co_await trap.step(162, [this] { setBusyPointer(); });
     if (trap.ended())
         co_return false;
@@ -164,19 +231,42 @@ QCoro::Task<bool> ScriptRasteriserStage::rasterise(QString inputPath, ErrorTrap 
     // 164, 166: the script has ended by now; the staged file should be gone
     // too, or go within the grace.
     if (end.started && !end.stopped &&
-        co_await waitForFile(staged, false, m_options.grace, m_lifetime.watch()))
+        co_await waitForFile(staged, false, m_options.grace, m_lifetime.watch())) {
+        // A script that made no page says why in its last line; the run
+        // shows it for the entry (no error box: nothing failed on our side).
+        if (end.exitStatus != 0 && !QFileInfo::exists(folder + settings.pageFileName()))
+            m_whyNoImage = scriptReason(end.errorLine);
         co_return true;
+    }
     if (trap.ended())
         co_return false;
     co_await trap.fail(164, whyNotFinished(end, m_options.bound));
-    // Whatever the script left is not a finished image of this entry.
-    DeleteFileQuietly(staged);
-    DeleteFileQuietly(image);
+    // Whatever the script left is not a finished page of this entry.
+    giveUp(folder);
     co_return false;
 }
 
+void ScriptRasteriserStage::cancel()
+{
+    m_cancelled = true;
+    if (m_child)
+        m_child->kill();
+}
+
+void ScriptRasteriserStage::giveUp(const QString &folder)
+{
+    DeleteFileQuietly(folder + StagedName);
+    clearPages(folder);
+}
+
+void ScriptRasteriserStage::clearPages(const QString &folder)
+{
+    for (const QString &name : ScriptSettings::allPageFileNames())
+        DeleteFileQuietly(folder + name);
+}
+
 QCoro::Task<ScriptRasteriserStage::ScriptEnd>
-ScriptRasteriserStage::runScript(QString folder, Lifetime::Watch stage)
+ScriptRasteriserStage::runScript(QString folder, ScriptSettings settings, Lifetime::Watch stage)
 {
     ScriptEnd end;
     const QString script = scriptPath();
@@ -192,6 +282,8 @@ ScriptRasteriserStage::runScript(QString folder, Lifetime::Watch stage)
 
     qint32 windowStyle = 0; // hidden
     ShellStart start;
+    // The script is started within this call, so it inherits the settings.
+    const ScopedEnvironment environment(settings.environment());
     auto wait = ShellOpenAndWait(m_shell, u'"' + script + u'"', windowStyle, folder, &start);
     if (start.failure) {
         end.startFailure = u"%1: %2"_s.arg(start.failure->description, script);
@@ -219,7 +311,7 @@ QCoro::Task<bool> ScriptRasteriserStage::waitForFile(QString path, bool present,
     QElapsedTimer clock;
     clock.start();
     while (FileExists(path) != present) {
-        if (std::chrono::milliseconds(clock.elapsed()) >= limit)
+        if (m_cancelled || std::chrono::milliseconds(clock.elapsed()) >= limit)
             co_return false;
         // Wakes on any change in the staging folder, or after a poll period.
         co_await qCoro(m_watcher.get(), &QFileSystemWatcher::directoryChanged, m_options.poll);

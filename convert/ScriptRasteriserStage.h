@@ -2,6 +2,7 @@
 
 #include "convert/RasteriserStage.h"
 #include "convert/ScriptRasteriserOptions.h"
+#include "convert/ScriptSettings.h"
 #include "core/Lifetime.h"
 
 #include <chrono>
@@ -34,6 +35,8 @@ public:
     QString beginRun() override;
     void endRun() override;
     QCoro::Task<bool> rasterise(QString inputPath, ErrorTrap &trap) override;
+    void cancel() override;
+    QString whyNoImage() const override { return m_whyNoImage; }
 
     // The staging folder of the current run, with a trailing "/".
     QString stagingFolder() const { return m_staging; }
@@ -51,8 +54,13 @@ private:
     };
 
     void useStagingFolder();
+    // Takes the run's lock in `folder`; "" when taken, otherwise why not.
+    static QString takeLock(const QString &folder, std::unique_ptr<QLockFile> &lock);
     void setBusyPointer();
-    QCoro::Task<ScriptEnd> runScript(QString folder, Lifetime::Watch stage);
+    QCoro::Task<ScriptEnd> runScript(QString folder, ScriptSettings settings,
+                                     Lifetime::Watch stage);
+    void giveUp(const QString &folder);
+    static void clearPages(const QString &folder);
     QCoro::Task<bool> waitForFile(QString path, bool present, std::chrono::milliseconds limit,
                                   Lifetime::Watch stage);
     static QString whyNotFinished(const ScriptEnd &end, std::chrono::milliseconds bound);
@@ -62,9 +70,12 @@ private:
     CommandWindow *m_window = nullptr;
     QString m_staging;
     std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<QLockFile> m_keyLock;
     std::unique_ptr<QFileSystemWatcher> m_watcher;
     std::unique_ptr<QTimer> m_bound;
     std::shared_ptr<ChildProcess> m_child;
     bool m_stopped = false;
+    bool m_cancelled = false;
+    QString m_whyNoImage;
     Lifetime m_lifetime;
 };

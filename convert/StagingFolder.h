@@ -4,14 +4,23 @@
 
 // The folder where each input is staged as current.eps for the rasterising
 // script, always given with a trailing "/".
+//
+// Whoever can write to that folder can swap the staged copy, or plant a link
+// where the image or the PDF's staging name will be written, so it must be
+// ours alone: a folder that others may write to is never used.
 namespace StagingFolder {
 
-// The application's ps folder when this user may write to it (a copy run
-// from its build folder or installed in the user's own folders); otherwise
-// a folder of the user's own, $XDG_CACHE_HOME/pressling/ps/ (by default
-// ~/.cache/pressling/ps/).
+// The application's ps folder when this user may write to it and nobody else
+// may (a copy run from its build folder or installed in the user's own
+// folders); otherwise a folder of the user's own, $XDG_CACHE_HOME/pressling/ps/
+// (by default ~/.cache/pressling/ps/).
 QString choose(const QString &applicationFolder);
 
 QString perUser();
+
+// Creates `folder` (and the folders above it that are missing) for this user
+// alone, mode 0700. Returns "" when it stands and is private to this user,
+// otherwise why it cannot be used, in one line.
+QString makePrivate(const QString &folder);
 
 } // namespace StagingFolder

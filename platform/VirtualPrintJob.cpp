@@ -3,6 +3,10 @@
 #include "core/RuntimeError.h"
 
 #include <QDir>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -26,8 +30,12 @@ VirtualPrintJob::VirtualPrintJob(QString program) : m_program(std::move(program)
 VirtualPrintJob::~VirtualPrintJob()
 {
     disconnect(&m_process, nullptr, this, nullptr);
-    if (m_process.state() != QProcess::NotRunning)
+    if (m_process.state() != QProcess::NotRunning) {
+        // The program and anything it started go together.
+        if (const qint64 pid = m_process.processId(); pid > 0)
+            ::kill(-static_cast<pid_t>(pid), SIGKILL);
         m_process.kill();
+    }
 }
 
 void VirtualPrintJob::start(const QByteArray &picture, const QByteArray &format,
@@ -44,6 +52,9 @@ void VirtualPrintJob::start(const QByteArray &picture, const QByteArray &format,
                             number(pageRect.x()) + u',' + number(pageRect.y()) + u',' +
                                 number(pageRect.width()) + u',' + number(pageRect.height())});
     m_process.setStandardOutputFile(QProcess::nullDevice());
+    // A group of its own: Ctrl+C at the terminal is the run's to handle (the
+    // first lets the current file finish), not a signal to the printer.
+    m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
     m_process.start(QIODevice::ReadOnly);
 }
 

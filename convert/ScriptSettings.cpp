@@ -1,0 +1,65 @@
+#include "convert/ScriptSettings.h"
+
+#include "platform/keystore/PaperSize.h"
+
+#include <QPageSize>
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+ScriptSettings ScriptSettings::fromPrinterKey(const RegistryStore &store)
+{
+    ScriptSettings settings;
+    // Whole points, as the printer program measures its paper.
+    settings.pagePoints = PaperSize::forPdfWriter(store).sizePoints();
+    settings.options = PdfWriterOptions::read(store);
+    return settings;
+}
+
+QString ScriptSettings::pageFileName() const
+{
+    if (options.vectorPages)
+        return u"current.pdf"_s;
+    return options.compression == PdfWriterOptions::Compression::Lossless ? u"current.png"_s
+                                                                          : u"current.jpg"_s;
+}
+
+const QStringList &ScriptSettings::allPageFileNames()
+{
+    static const QStringList names{u"current.jpg"_s, u"current.png"_s, u"current.pdf"_s};
+    return names;
+}
+
+QList<QPair<QByteArray, QByteArray>> ScriptSettings::environment() const
+{
+    const QByteArray format = options.vectorPages ? "pdf"
+                              : options.compression == PdfWriterOptions::Compression::Lossless
+                                  ? "png"
+                                  : "jpeg";
+    return {
+        {"EPS2JPG_PAGE_POINTS",
+         QByteArray::number(pagePoints.width()) + ' ' + QByteArray::number(pagePoints.height())},
+        {"EPS2JPG_PAGE", options.page == PdfWriterOptions::Page::Figure ? "figure" : "paper"},
+        {"EPS2JPG_FORMAT", format},
+        {"EPS2JPG_DPI", QByteArray::number(options.resolution)},
+    };
+}
+
+ScopedEnvironment::ScopedEnvironment(const QList<QPair<QByteArray, QByteArray>> &entries)
+{
+    for (const auto &[name, value] : entries) {
+        m_saved.append(
+            {name, qgetenv(name.constData()), qEnvironmentVariableIsSet(name.constData())});
+        qputenv(name.constData(), value);
+    }
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    for (const Saved &saved : std::as_const(m_saved)) {
+        if (saved.wasSet)
+            qputenv(saved.name.constData(), saved.value);
+        else
+            qunsetenv(saved.name.constData());
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/keystore/PdfWriterOptions.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QSize>
+#include <QString>
+
+class RegistryStore;
+
+// What the rasterising script is told to make for the printer's next page:
+// the page size in points, paper or figure, the kind of page and its
+// resolution. All of it comes from the virtual printer's key, where the
+// printer program reads it too, so the page the script draws is the page the
+// printer places: one rule for the paper, kept on our side.
+struct ScriptSettings
+{
+    QSize pagePoints{595, 842}; // A4 when no key is there to ask
+    PdfWriterOptions options;
+
+    static ScriptSettings fromPrinterKey(const RegistryStore &store);
+
+    // The file the script leaves in the staging folder.
+    QString pageFileName() const;
+    // The script's environment entries that carry these settings.
+    QList<QPair<QByteArray, QByteArray>> environment() const;
+
+    // Every name the script may leave a page under, so a stale one of any
+    // kind can be cleared before an entry.
+    static const QStringList &allPageFileNames();
+};
+
+// Sets environment variables for as long as it lives, then puts back what
+// was there. The script started meanwhile inherits them; nothing else in
+// this single-threaded program reads the environment in between.
+class ScopedEnvironment
+{
+public:
+    explicit ScopedEnvironment(const QList<QPair<QByteArray, QByteArray>> &entries);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+
+private:
+    struct Saved
+    {
+        QByteArray name;
+        QByteArray value;
+        bool wasSet = false;
+    };
+    QList<Saved> m_saved;
+};
