@@ -8,6 +8,20 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Every entry keeps its one tab-separated line whatever its name holds.
+QString lineSafe(QString text)
+{
+    text.replace(u'\\', u"\\\\"_s);
+    text.replace(u'\n', u"\\n"_s);
+    text.replace(u'\t', u"\\t"_s);
+    text.replace(u'\r', u"\\r"_s);
+    return text;
+}
+
+} // namespace
+
 BatchConverter::BatchConverter(ConversionStages stages, QString outputFolderText, Streams streams,
                                QObject *parent)
     : QObject(parent), m_streams(streams), m_window(std::move(outputFolderText)),
@@ -53,7 +67,7 @@ void BatchConverter::showProgress(int position, int count, const QString &inputP
         return;
     m_streams.out << u"\r\x1b[K[%1/%2] %3  %4 s"_s.arg(position)
                          .arg(count)
-                         .arg(QFileInfo(inputPath).fileName())
+                         .arg(lineSafe(QFileInfo(inputPath).fileName()))
                          .arg(m_clock.elapsed() / 1000.0, 0, 'f', 1);
     m_streams.out.flush();
     m_progressShown = true;
@@ -72,10 +86,11 @@ void BatchConverter::printResult(const EntryResult &result)
     clearProgressLine();
     if (result.converted) {
         ++m_converted;
-        m_streams.out << "ok\t" << result.inputPath << '\t' << result.outputPath << Qt::endl;
+        m_streams.out << "ok\t" << lineSafe(result.inputPath) << '\t' << lineSafe(result.outputPath)
+                      << Qt::endl;
     } else {
         ++m_failed;
-        m_streams.out << "failed\t" << result.inputPath << '\t' << result.failedStep << '\t'
-                      << result.reason << Qt::endl;
+        m_streams.out << "failed\t" << lineSafe(result.inputPath) << '\t' << result.failedStep
+                      << '\t' << lineSafe(result.reason) << Qt::endl;
     }
 }

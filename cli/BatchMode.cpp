@@ -5,8 +5,11 @@
 #include "cli/ConsoleDialogs.h"
 #include "cli/StopSignal.h"
 #include "convert/ConversionPipeline.h"
+#include "convert/PrivateRun.h"
 #include "core/StartupRoutines.h"
+#include "platform/keystore/IniRegistryStore.h"
 #include "platform/SettingsStore.h"
+#include "platform/SystemPrinterCollection.h"
 #include "platform/SystemServices.h"
 
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
+#include <QTimer>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -83,7 +87,8 @@ int runBatchMode(int &argc, char **argv, const CommandLineRequest &request)
     QTextStream out(stdout);
     QTextStream errors(stderr);
     SystemServices services(std::make_unique<ConsoleDialogs>(errors));
-    const auto folderText = outputFolderText(request, services.platform());
+    const Platform &system = services.platform();
+    const auto folderText = outputFolderText(request, system);
     if (!folderText) {
         errors << "pressling: the output folder "
                << (request.outputFolder.isEmpty() ? u"stored in the settings"_s
@@ -92,7 +97,22 @@ int runBatchMode(int &argc, char **argv, const CommandLineRequest &request)
         return 2;
     }
 
-    ConversionPipeline pipeline(services.platform());
+    // The run stages its files and keeps its printer key in folders of its
+    // own, so it never crosses the window or another command line.
+    const PrivateRun run(*system.registry,
+                         request.outputOptions(PdfWriterOptions::read(*system.registry)));
+    if (!run.error().isEmpty()) {
+        errors << "pressling: " << run.error() << Qt::endl;
+        return 1;
+    }
+    IniRegistryStore key(run.keyFolder());
+    SystemPrinterCollection printers(system.applicationFolder, key);
+    printers.setKeyFolder(run.keyFolder());
+    Platform platform = system;
+    platform.registry = &key;
+    platform.printers = &printers;
+
+    ConversionPipeline pipeline(platform, {run.stagingFolder(), run.keyFolder()});
     BatchConverter converter(pipeline.stages(), *folderText,
                              {out, errors, bool(::isatty(STDOUT_FILENO))});
     pipeline.attachWindow(converter.window());
@@ -103,13 +123,20 @@ int runBatchMode(int &argc, char **argv, const CommandLineRequest &request)
                << Qt::endl;
         converter.requestStop();
     });
-
-    int status = 1;
-    QCoro::connect(converter.convert(request.paths), &app, [&](int result) {
-        status = result;
-        QCoreApplication::quit();
+    // Ending at once leaves the event loop; the stages, the processes they
+    // started and the run's folders go as this function returns.
+    QObject::connect(&stop, &StopSignal::endRequested, &converter, [&](int signalNumber) {
+        errors << "\npressling: stopped" << Qt::endl;
+        QCoreApplication::exit(128 + signalNumber);
     });
-    app.exec();
+
+    // The conversion starts once the event loop runs: a run that ends at
+    // once (nothing to convert, a refusal) must find the loop there to leave.
+    QTimer::singleShot(0, &converter, [&] {
+        QCoro::connect(converter.convert(request.paths), &converter,
+                       [](int status) { QCoreApplication::exit(status); });
+    });
+    const int status = QCoreApplication::exec();
     writeResourceReport();
     return status;
 }

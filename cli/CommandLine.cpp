@@ -44,6 +44,32 @@ CommandLineRequest parseCommandLine(const QStringList &arguments)
             request.outputFolder = arguments.at(++i);
             if (request.outputFolder.isEmpty())
                 return usageError(u"option %1 needs a folder"_s.arg(argument));
+        } else if (argument == u"--page"_s || argument.startsWith(u"--page="_s)) {
+            const QString value = argument == u"--page"_s
+                                      ? (i + 1 < arguments.size() ? arguments.at(++i) : QString())
+                                      : argument.mid(7);
+            if (value == u"paper"_s)
+                request.page = PdfWriterOptions::Page::Paper;
+            else if (value == u"figure"_s)
+                request.page = PdfWriterOptions::Page::Figure;
+            else
+                return usageError(u"option --page takes paper or figure"_s);
+        } else if (argument == u"--resolution"_s || argument.startsWith(u"--resolution="_s)) {
+            const QString value = argument == u"--resolution"_s
+                                      ? (i + 1 < arguments.size() ? arguments.at(++i) : QString())
+                                      : argument.mid(13);
+            bool number = false;
+            const int dpi = value.toInt(&number);
+            if (!number || dpi < PdfWriterOptions::MinResolution ||
+                dpi > PdfWriterOptions::MaxResolution)
+                return usageError(u"option --resolution takes a number from %1 to %2"_s
+                                      .arg(PdfWriterOptions::MinResolution)
+                                      .arg(PdfWriterOptions::MaxResolution));
+            request.resolution = dpi;
+        } else if (argument == u"--lossless"_s) {
+            request.lossless = true;
+        } else if (argument == u"--vector"_s) {
+            request.vector = true;
         } else if (argument.startsWith(u"--output="_s)) {
             request.outputFolder = argument.mid(9);
             if (request.outputFolder.isEmpty())
@@ -57,21 +83,49 @@ CommandLineRequest parseCommandLine(const QStringList &arguments)
     return request;
 }
 
+PdfWriterOptions CommandLineRequest::outputOptions(PdfWriterOptions stored) const
+{
+    if (page)
+        stored.page = *page;
+    if (lossless)
+        stored.compression = PdfWriterOptions::Compression::Lossless;
+    if (resolution)
+        stored.resolution = *resolution;
+    if (vector)
+        stored.vectorPages = true;
+    return stored;
+}
+
 QString usageText()
 {
-    return u"Usage: pressling [--convert [--output FOLDER] PATH...]\n"
+    return u"Usage: pressling [--convert [--output FOLDER] [OPTION]... PATH...]\n"
            "\n"
            "Without options, opens the Pressling window.\n"
            "\n"
            "  --convert          convert the given EPS files to PDF without a window\n"
            "  -o, --output DIR   write the PDF files into DIR (default: the output folder\n"
            "                     last chosen in the window)\n"
+           "  --page paper|figure  paper: the figure centred on the printer's paper (the\n"
+           "                     default); figure: the page is the figure's bounding box\n"
+           "  --lossless         embed the rendered page losslessly instead of as a JPEG\n"
+           "                     (no ringing on line art; larger files)\n"
+           "  --resolution DPI   render at DPI dots per inch, 72 to 1200 (default 300)\n"
+           "  --vector           keep the figure's vector graphics, text and fonts instead\n"
+           "                     of rendering it (smallest files, searchable text)\n"
            "  -h, --help         show this help and exit\n"
            "  --version          show the version and exit\n"
            "\n"
            "Each PATH is a file, converted whatever its name, or a folder, whose *.eps\n"
            "files are converted with those of all its subfolders.\n"
            "\n"
+           "The output options apply to this run only; without them the printer's stored\n"
+           "preferences apply (quillmark-pdf-writer --preferences).\n"
+           "\n"
+           "One line per file: \"ok\", input, PDF; or \"failed\", input, step, reason;\n"
+           "tab-separated. A newline, tab or backslash in a name or reason is written as\n"
+           "\\n, \\t or \\\\, so every file keeps its one line.\n"
+           "\n"
            "Exit status: 0 when every file became a PDF, 1 when any failed, 2 for a usage\n"
-           "error. Ctrl+C stops after the current file.\n"_s;
+           "error. Ctrl+C stops after the current file; a second Ctrl+C, or SIGTERM, ends\n"
+           "at once.\n"_s;
 }

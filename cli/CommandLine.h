@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/keystore/PdfWriterOptions.h"
+
+#include <optional>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +22,15 @@ struct CommandLineRequest
     QString outputFolder; // empty: the stored output folder
     QStringList paths;
     QString error;
+
+    // Output options for this run alone, over the stored printer preferences.
+    std::optional<PdfWriterOptions::Page> page;
+    bool lossless = false;
+    std::optional<int> resolution;
+    bool vector = false;
+
+    // The stored preferences with this run's options on top.
+    PdfWriterOptions outputOptions(PdfWriterOptions stored) const;
 };
 
 // Reads the arguments that follow the program name.

@@ -12,9 +12,8 @@ int signalPipe[2] = {-1, -1};
 extern "C" void onStopSignal(int number)
 {
     // Only async-signal-safe calls here: the event loop does the rest.
-    const char byte = 1;
+    const char byte = static_cast<char>(number);
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
-    std::signal(number, SIG_DFL);
 }
 
 } // namespace
@@ -43,6 +42,15 @@ StopSignal::~StopSignal()
 void StopSignal::readSignal()
 {
     char byte = 0;
-    [[maybe_unused]] const auto read = ::read(signalPipe[0], &byte, 1);
-    Q_EMIT stopRequested();
+    if (::read(signalPipe[0], &byte, 1) != 1)
+        return;
+    const int number = byte;
+    if (number == SIGINT && ++m_interrupts == 1) {
+        Q_EMIT stopRequested();
+        return;
+    }
+    // Ending takes a turn of the event loop; the next signal does not wait.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    Q_EMIT endRequested(number);
 }

@@ -12,21 +12,22 @@ namespace {
 
 // The script as installed beside the program, with its default limits,
 // drawing the pages the printer's key asks for.
-ScriptRasteriserOptions installedScript(const Platform &platform, const QString &stagingFolder)
+ScriptRasteriserOptions installedScript(const Platform &platform,
+                                        const ConversionPipeline::Folders &folders)
 {
     ScriptRasteriserOptions options;
     options.applicationFolder = platform.applicationFolder;
-    options.stagingFolder = stagingFolder;
+    options.stagingFolder = folders.staging;
     options.printerKey = platform.registry;
-    options.keyFolder = IniRegistryStore::defaultRoot();
+    options.keyFolder = folders.key.isEmpty() ? IniRegistryStore::defaultRoot() : folders.key;
     return options;
 }
 
 } // namespace
 
-ConversionPipeline::ConversionPipeline(const Platform &platform, const QString &stagingFolder)
-    : m_rasteriser(std::make_unique<ScriptRasteriserStage>(
-          *platform.shell, installedScript(platform, stagingFolder)))
+ConversionPipeline::ConversionPipeline(const Platform &platform, Folders folders)
+    : m_rasteriser(std::make_unique<ScriptRasteriserStage>(*platform.shell,
+                                                           installedScript(platform, folders)))
 {
     // The printer picks the image up where the rasteriser left it: the
     // staging folder may be the user's own when the program's is read-only.

@@ -15,9 +15,16 @@ class ScriptRasteriserStage;
 class ConversionPipeline
 {
 public:
-    // `stagingFolder` empty: the application's ps folder, or the user's own
-    // when that cannot be used; a private run names a folder of its own.
-    explicit ConversionPipeline(const Platform &platform, const QString &stagingFolder = {});
+    // Where a pipeline stages its files and keeps the printer's key. Empty:
+    // the application's ps folder (or the user's own when that cannot be
+    // used) and the user's own key; a private run names folders of its own.
+    struct Folders
+    {
+        QString staging;
+        QString key;
+    };
+
+    explicit ConversionPipeline(const Platform &platform, Folders folders = {});
     ~ConversionPipeline();
 
     ConversionStages stages() const;

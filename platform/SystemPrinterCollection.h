@@ -28,6 +28,10 @@ public:
                             PrintService service = {});
     ~SystemPrinterCollection() override;
 
+    // The folder of a private printer key that `store` reads, for the
+    // virtual printer's program to follow; empty for the user's own key.
+    void setKeyFolder(QString folder) { m_keyFolder = std::move(folder); }
+
     QStringList deviceNames() override;
     // Throws RuntimeError for a position outside the latest list.
     void makeCurrent(int position) override;
@@ -45,6 +49,7 @@ private:
     QString m_applicationFolder;
     const RegistryStore &m_store;
     PrintService m_service;
+    QString m_keyFolder;
     std::vector<Listed> m_listed;
     std::unique_ptr<Printer> m_current;
 };

@@ -1,6 +1,7 @@
 #include "platform/VirtualPrintJob.h"
 
 #include "core/RuntimeError.h"
+#include "platform/keystore/IniRegistryStore.h"
 
 #include <QDir>
 
@@ -20,7 +21,8 @@ QString number(double value)
 
 } // namespace
 
-VirtualPrintJob::VirtualPrintJob(QString program) : m_program(std::move(program))
+VirtualPrintJob::VirtualPrintJob(QString program, QString keyFolder)
+    : m_program(std::move(program)), m_keyFolder(std::move(keyFolder))
 {
     connect(&m_process, &QProcess::started, this, [this] { advance(State::Printing); });
     connect(&m_process, &QProcess::finished, this, &VirtualPrintJob::programFinished);
@@ -52,6 +54,11 @@ void VirtualPrintJob::start(const QByteArray &picture, const QByteArray &format,
                             number(pageRect.x()) + u',' + number(pageRect.y()) + u',' +
                                 number(pageRect.width()) + u',' + number(pageRect.height())});
     m_process.setStandardOutputFile(QProcess::nullDevice());
+    if (!m_keyFolder.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(IniRegistryStore::RootVariable), m_keyFolder);
+        m_process.setProcessEnvironment(environment);
+    }
     // A group of its own: Ctrl+C at the terminal is the run's to handle (the
     // first lets the current file finish), not a signal to the printer.
     m_process.setChildProcessModifier([] { ::setpgid(0, 0); });

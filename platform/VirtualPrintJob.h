@@ -14,7 +14,9 @@ class VirtualPrintJob : public PrintJob
     Q_OBJECT
 
 public:
-    explicit VirtualPrintJob(QString program);
+    // `keyFolder`: the folder of a private printer key for the program to
+    // read its job's values from; empty for the user's own key.
+    explicit VirtualPrintJob(QString program, QString keyFolder = {});
     // Stops a program still at work: nobody is left to learn how it ends.
     ~VirtualPrintJob() override;
 
@@ -28,6 +30,7 @@ private:
     void programError(QProcess::ProcessError error);
 
     QString m_program;
+    QString m_keyFolder;
     QTemporaryFile m_spool;
     QProcess m_process;
 };

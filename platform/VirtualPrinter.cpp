@@ -10,8 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
-VirtualPrinter::VirtualPrinter(QString program, QPageSize paper)
-    : m_program(std::move(program)), m_paper(std::move(paper))
+VirtualPrinter::VirtualPrinter(QString program, QPageSize paper, QString keyFolder)
+    : m_program(std::move(program)), m_paper(std::move(paper)), m_keyFolder(std::move(keyFolder))
 {}
 
 QString VirtualPrinter::deviceName() const
@@ -50,7 +50,7 @@ QCoro::Task<std::shared_ptr<PrintJob>> VirtualPrinter::endDoc()
     const QRectF pageRect(page.target.x() * sx, page.target.y() * sy, page.target.width() * sx,
                           page.target.height() * sy);
 
-    auto job = std::make_shared<VirtualPrintJob>(m_program);
+    auto job = std::make_shared<VirtualPrintJob>(m_program, m_keyFolder);
     job->start(page.encoded, page.format, pageRect);
     // Nothing of this printer is touched after the wait: it may have been
     // replaced as the current printer meanwhile.

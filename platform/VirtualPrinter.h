@@ -15,7 +15,9 @@ class VirtualPrinter : public Printer
 public:
     static constexpr int DotsPerInch = 300;
 
-    VirtualPrinter(QString program, QPageSize paper);
+    // `keyFolder`: a private printer key's folder, for the program to read
+    // its job's values from; empty for the user's own key.
+    VirtualPrinter(QString program, QPageSize paper, QString keyFolder = {});
 
     QString deviceName() const override;
     QPageSize paper() const { return m_paper; }
@@ -39,5 +41,6 @@ private:
 
     QString m_program;
     QPageSize m_paper;
+    QString m_keyFolder;
     std::optional<Picture> m_page;
 };
