@@ -6,6 +6,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -117,6 +122,118 @@ TEST_F(BatchModeTest, theWindowWithoutADisplaySaysSoInOneLine)
     EXPECT_EQ(run({}), 1);
     EXPECT_EQ(errors.count(u'\n'), 1) << errors.toStdString();
     EXPECT_TRUE(errors.contains(u"no display"_s));
+}
+
+// A figure that keeps Ghostscript busy for a while, bounded by the script's limit.
+const QByteArray SlowFigure = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n"
+                              "0 1 60000000 { pop } for 10 10 80 80 rectfill showpage\n";
+
+// Processes whose working folder lies below `folder`: the script and
+// Ghostscript run in the run's staging folder.
+QStringList processesWorkingIn(const QString &folder)
+{
+    QStringList found;
+    const QStringList pids = QDir(u"/proc"_s).entryList(QDir::Dirs);
+    for (const QString &pid : pids) {
+        const QString cwd = QFileInfo(u"/proc/"_s + pid + u"/cwd"_s).symLinkTarget();
+        if (!cwd.isEmpty() && cwd.startsWith(folder) &&
+            !readFile(u"/proc/"_s + pid + u"/stat"_s).contains(") Z "))
+            found.append(pid);
+    }
+    return found;
+}
+
+TEST_F(BatchModeTest, everyRunEndsWithItsStatus)
+{
+    ASSERT_TRUE(QDir(work.path()).mkpath(u"empty"_s));
+    EXPECT_EQ(
+        run({u"--convert"_s, u"-o"_s, work.filePath(u"out"_s), work.filePath(u"missing.eps"_s)}),
+        1);
+    EXPECT_TRUE(output.contains(u"\t152\tFile not found\n"_s)) << output.toStdString();
+    EXPECT_EQ(run({u"--convert"_s, u"-o"_s, work.filePath(u"out"_s), work.filePath(u"empty"_s)}),
+              1);
+    EXPECT_TRUE(output.contains(u"converted 0, failed 0"_s));
+    ASSERT_TRUE(QFile::remove(app.filePath(u"ps/eps2jpg.sh"_s)));
+    EXPECT_EQ(run({u"--convert"_s, u"-o"_s, work.filePath(u"out"_s),
+                   work.filePath(u"figures/chart.eps"_s)}),
+              1);
+    EXPECT_TRUE(output.contains(u"\t164\t"_s)) << output.toStdString();
+}
+
+TEST_F(BatchModeTest, everyNameKeepsItsOneLineAndHiddenNamesConvert)
+{
+    ASSERT_TRUE(QDir(work.path()).mkpath(u"odd"_s));
+    ASSERT_TRUE(writeFile(work.filePath(u"odd/a\tb.eps"_s), "plain text"));
+    ASSERT_TRUE(writeFile(work.filePath(u"odd/.chart.eps"_s), Figure));
+    EXPECT_EQ(run({u"--convert"_s, u"-o"_s, work.filePath(u"out"_s), work.filePath(u"odd"_s)}), 1);
+    EXPECT_EQ(output.count(u'\n'), 3) << output.toStdString(); // two entries and the summary
+    EXPECT_TRUE(output.contains(u"failed\t"_s + work.filePath(u"odd/a\\tb.eps"_s) +
+                                u"\t0\tnot a PostScript file\n"_s))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(u"ok\t"_s + work.filePath(u"odd/.chart.eps"_s) + u'\t' +
+                                out(u".chart.pdf"_s)));
+
+    // A name whose bytes are not UTF-8 can only come from the shell.
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
+    environment.insert(u"XDG_CACHE_HOME"_s, home.filePath(u"cache"_s));
+    shell.setProcessEnvironment(environment);
+    shell.start(u"/bin/sh"_s,
+                {u"-c"_s, u"exec \"$0\" --convert -o \"$1\" \"$(printf '%s/\\377.eps' \"$1\")\""_s,
+                 app.filePath(u"pressling"_s), work.filePath(u"out"_s)});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    EXPECT_TRUE(QString::fromUtf8(shell.readAllStandardOutput())
+                    .contains(u"\t152\tthe file name is not valid UTF-8\n"_s));
+}
+
+TEST_F(BatchModeTest, ctrlCFinishesTheCurrentFileAndASecondEndsAtOnce)
+{
+    ASSERT_TRUE(writeFile(work.filePath(u"slow.eps"_s), SlowFigure));
+    const QString runs = home.filePath(u"cache/pressling/runs"_s);
+    for (const int interrupts : {1, 2}) {
+        SCOPED_TRACE(interrupts);
+        QFile::remove(out(u"slow.pdf"_s));
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name :
+             {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
+        environment.insert(u"XDG_CACHE_HOME"_s, home.filePath(u"cache"_s));
+        process.setProcessEnvironment(environment);
+        // A group of its own, as a shell gives a command: Ctrl+C reaches all of it.
+        process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        process.start(app.filePath(u"pressling"_s),
+                      {u"--convert"_s, u"-o"_s, work.filePath(u"out"_s),
+                       work.filePath(u"slow.eps"_s), work.filePath(u"figures/chart.eps"_s)});
+        ASSERT_TRUE(process.waitForStarted());
+        // Ghostscript is at work on the slow figure.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !processesWorkingIn(runs).isEmpty(); }, 30000));
+        const auto group = -static_cast<pid_t>(process.processId());
+        ::kill(group, SIGINT);
+        if (interrupts == 2) {
+            // Signals of one kind do not queue: the second goes once the first is in.
+            QByteArray said;
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return (said += process.readAllStandardError()).contains("stopping"); },
+                10000));
+            ::kill(group, SIGINT);
+        }
+        EXPECT_TRUE(process.waitForFinished(60000));
+        const QString printed = QString::fromUtf8(process.readAllStandardOutput());
+        if (interrupts == 1) {
+            EXPECT_EQ(process.exitCode(), 1);
+            EXPECT_TRUE(QFileInfo::exists(out(u"slow.pdf"_s))) << "the current file still converts";
+            EXPECT_TRUE(printed.contains(u"converted 1, failed 1"_s)) << printed.toStdString();
+        } else {
+            EXPECT_EQ(process.exitCode(), 128 + SIGINT);
+            EXPECT_FALSE(QFileInfo::exists(out(u"slow.pdf"_s)));
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return processesWorkingIn(runs).isEmpty(); }, 10000))
+            << "nothing the run started is left running";
+        EXPECT_TRUE(QDir(runs).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    }
 }
 
 } // namespace

@@ -1,0 +1,145 @@
+#include "convert/ScriptRasteriserStage.h"
+#include "convert/StagingFolder.h"
+#include "core/ErrorTrap.h"
+#include "platform/SystemShell.h"
+#include "support/FakeCommandWindow.h"
+#include "support/FakeDialogs.h"
+#include "support/TestFiles.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// What a run does to keep the staging folder, the staged copy and the
+// printer key its own, and how it gives an entry up.
+class StagingSafetyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        options.stagingFolder = dir.filePath(u"stage"_s);
+        options.scriptPath = dir.filePath(u"script.sh"_s);
+        options.keyFolder = dir.filePath(u"key"_s);
+        options.poll = 20ms;
+        options.grace = 300ms;
+        options.bound = 10s;
+    }
+
+    void useScript(const QByteArray &body)
+    {
+        ASSERT_TRUE(writeFile(options.scriptPath, "#!/bin/sh\n" + body, true));
+    }
+
+    static int modeOf(const QString &path)
+    {
+        struct stat info
+        {
+        };
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777)
+                                                                       : -1;
+    }
+
+    QTemporaryDir dir;
+    ScriptRasteriserOptions options;
+    SystemShell shell{u"/nonexistent/opener"_s};
+    FakeCommandWindow window;
+    FakeDialogs dialogs;
+    ErrorTrap trap{dialogs, u"PushButton2_Click"_s};
+};
+
+TEST_F(StagingSafetyTest, theStagingFolderIsMadeForThisUserAloneAndAnOpenOneIsRefused)
+{
+    const QString made = dir.filePath(u"cache/pressling/ps/"_s);
+    EXPECT_EQ(StagingFolder::makePrivate(made), QString());
+    EXPECT_EQ(modeOf(made), 0700);
+    EXPECT_EQ(modeOf(dir.filePath(u"cache/pressling"_s)), 0700);
+
+    const QString open = dir.filePath(u"open"_s);
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    EXPECT_TRUE(StagingFolder::makePrivate(open).contains(u"other users"_s));
+    options.stagingFolder = open;
+    ScriptRasteriserStage stage(shell, options, &window);
+    EXPECT_TRUE(stage.beginRun().contains(u"other users"_s));
+
+    // The program's own ps folder is passed over once others may write to it.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(u"app/ps"_s)));
+    EXPECT_EQ(StagingFolder::choose(dir.filePath(u"app"_s)), dir.filePath(u"app/ps/"_s));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath(u"app/ps"_s)).constData(), 0777), 0);
+    EXPECT_EQ(StagingFolder::choose(dir.filePath(u"app"_s)), StagingFolder::perUser());
+}
+
+TEST_F(StagingSafetyTest, theStagedCopyKeepsTheInputPrivate)
+{
+    const QString input = dir.filePath(u"secret.eps"_s);
+    ASSERT_TRUE(writeFile(input, "%!PS-Adobe-3.0 EPSF-3.0\nprivate\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(input).constData(), 0600), 0);
+    // The script notes the staged copy's mode where the test can read it.
+    useScript("stat -c %a current.eps > ../mode.txt; cp current.eps current.jpg; rm current.eps\n");
+    ScriptRasteriserStage stage(shell, options, &window);
+    ASSERT_EQ(stage.beginRun(), QString());
+    EXPECT_TRUE(finish(stage.rasterise(input, trap)));
+    EXPECT_EQ(readFile(dir.filePath(u"mode.txt"_s)).trimmed(), "600");
+
+    stage.endRun();
+}
+
+TEST_F(StagingSafetyTest, aSecondRunOnTheSamePrinterKeyIsRefusedWhateverItsStagingFolder)
+{
+    ScriptRasteriserStage first(shell, options, &window);
+    ASSERT_EQ(first.beginRun(), QString());
+    ScriptRasteriserOptions other = options;
+    other.stagingFolder = dir.filePath(u"elsewhere"_s);
+    ScriptRasteriserStage second(shell, other, &window);
+    EXPECT_EQ(second.beginRun(),
+              u"Another Pressling window is converting files. Try again when it has finished."_s);
+    first.endRun();
+    EXPECT_EQ(second.beginRun(), QString());
+    second.endRun();
+}
+
+TEST_F(StagingSafetyTest, theScriptsOwnReasonIsKeptForAnEntryWithoutAPage)
+{
+    useScript("echo 'gs: noise' >&2; echo 'eps2jpg: not a PostScript file' >&2;"
+              " rm current.eps; exit 1\n");
+    ScriptRasteriserStage stage(shell, options, &window);
+    ASSERT_EQ(stage.beginRun(), QString());
+    ASSERT_TRUE(writeFile(dir.filePath(u"bad.eps"_s), "plain text"));
+    finish(stage.rasterise(dir.filePath(u"bad.eps"_s), trap));
+    EXPECT_EQ(stage.whyNoImage(), u"not a PostScript file"_s);
+    EXPECT_TRUE(trap.failures().empty()) << "no error box for a figure that cannot be drawn";
+    stage.endRun();
+}
+
+TEST_F(StagingSafetyTest, cancellingGivesTheEntryUpAtOnceAndStopsWhatTheScriptStarted)
+{
+    // The script starts a child of its own, as it starts Ghostscript, and
+    // both would outlive the test by far.
+    useScript("sleep 300 & echo $! > ../child.pid; wait\n");
+    ScriptRasteriserStage stage(shell, options, &window);
+    ASSERT_EQ(stage.beginRun(), QString());
+    ASSERT_TRUE(writeFile(dir.filePath(u"in.eps"_s), "%!PS\n"));
+    auto task = stage.rasterise(dir.filePath(u"in.eps"_s), trap);
+    EXPECT_EVENTUALLY(QFile::exists(dir.filePath(u"child.pid"_s)) &&
+                      !readFile(dir.filePath(u"child.pid"_s)).trimmed().isEmpty());
+    const QByteArray child = readFile(dir.filePath(u"child.pid"_s)).trimmed();
+    stage.cancel();
+    EXPECT_FALSE(finish(std::move(task)));
+    EXPECT_TRUE(trap.failures().empty());
+    EXPECT_FALSE(QFile::exists(options.stagingFolder + u"/current.eps"_s));
+    EXPECT_EVENTUALLY(
+        !QFile::exists(u"/proc/"_s + QString::fromLatin1(child)) ||
+        readFile(u"/proc/"_s + QString::fromLatin1(child) + u"/stat"_s).contains(") Z "));
+    stage.endRun();
+}
+
+} // namespace
