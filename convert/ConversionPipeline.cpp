@@ -23,6 +23,21 @@ ScriptRasteriserOptions installedScript(const Platform &platform,
     return options;
 }
 
+// PRESSLING_JOB_TIMEOUT, in whole seconds, shortens how long a print job may
+// take (as EPS2JPG_TIMEOUT does for the script): the test suite runs the
+// whole program with a short limit, so a printer that never answers fails a
+// test in seconds rather than minutes. Unset or not a positive number: the
+// stage's own default.
+std::unique_ptr<PdfPrinterStage> pdfPrinter(PdfPrinterStage::Parts parts)
+{
+    auto printer = std::make_unique<PdfPrinterStage>(std::move(parts));
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("PRESSLING_JOB_TIMEOUT", &ok);
+    if (ok && seconds > 0)
+        printer->setJobTimeout(std::chrono::seconds(seconds));
+    return printer;
+}
+
 } // namespace
 
 ConversionPipeline::ConversionPipeline(const Platform &platform, Folders folders)
@@ -31,7 +46,7 @@ ConversionPipeline::ConversionPipeline(const Platform &platform, Folders folders
 {
     // The printer picks the image up where the rasteriser left it: the
     // staging folder may be the user's own when the program's is read-only.
-    m_printer = std::make_unique<PdfPrinterStage>(PdfPrinterStage::Parts{
+    m_printer = pdfPrinter(PdfPrinterStage::Parts{
         *platform.registry, *platform.printers,
         [rasteriser = m_rasteriser.get()] { return rasteriser->stagingFolder(); }});
 }

@@ -1,9 +1,10 @@
 #include "app/CursorFile.h"
 #include "support/TestAppFolder.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <QBitmap>
-#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 using namespace Qt::StringLiterals;
@@ -12,9 +13,9 @@ namespace {
 
 QByteArray shippedCursor()
 {
-    QFile file(TestAppFolder::shippedFolder() + u"/HAND-M.CUR"_s);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
+    const QString path = builtStageDir() + u"/HAND-M.CUR"_s;
+    EXPECT_TRUE(QFileInfo(path).isReadable()) << path.toStdString();
+    return readFile(path);
 }
 
 TEST(CursorFile, theShippedHandPointsWithItsHotSpotAtTheFingertip)

@@ -133,13 +133,14 @@ TEST_F(Form1Test, closingTheWindowMidRunEndsTheRunWithoutAWord)
 {
     window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
     rasteriser.gate.close();
-    QTest::mouseClick(control<QPushButton>("PushButton2"), Qt::LeftButton);
+    // Started as the button starts it, but held on to, to see the command end.
+    auto command = window->conversionRun().PushButton2_Click();
     ASSERT_TRUE(window->conversionRun().isRunning());
 
     EXPECT_TRUE(window->close());
     window.reset(); // as the program does when its event loop ends
     rasteriser.gate.open();
-    QTest::qWait(50);
+    EXPECT_EVENTUALLY(command.isReady());
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(rasteriser.inputs.size(), 1);
     EXPECT_TRUE(printer.printed.isEmpty());

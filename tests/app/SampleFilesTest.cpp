@@ -2,10 +2,11 @@
 #include "inputs/InputList.h"
 #include "support/AppHarness.h"
 #include "support/ListEntries.h"
+#include "support/TestFiles.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
-#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -126,9 +127,8 @@ TEST(SampleFiles, theShippedSamplesAreEncapsulatedPostScriptWithABoundingBox)
                                  QRegularExpression::MultilineOption);
     for (const QString &path : listed) {
         EXPECT_TRUE(path.endsWith(u".eps"_s)) << path.toStdString();
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        const QString text = QString::fromLatin1(file.readAll());
+        ASSERT_TRUE(QFileInfo(path).isReadable()) << path.toStdString();
+        const QString text = QString::fromLatin1(readFile(path));
         EXPECT_TRUE(text.startsWith(u"%!PS-Adobe-3.0 EPSF-3.0\n"_s)) << path.toStdString();
         const auto match = box.match(text);
         ASSERT_TRUE(match.hasMatch()) << path.toStdString();

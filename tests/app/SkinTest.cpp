@@ -2,11 +2,14 @@
 #include "app/SkinFramework.h"
 #include "core/RuntimeError.h"
 #include "support/AppHarness.h"
+#include "support/RunAsNobody.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeView>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -42,9 +44,9 @@ protected:
 
     QString shippedSkin() const
     {
-        QFile file(TestAppFolder::shippedFolder() + u"/x/o.cjs"_s);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return QString::fromUtf8(file.readAll());
+        const QString path = builtStageDir() + u"/x/o.cjs"_s;
+        EXPECT_TRUE(QFileInfo(path).isReadable()) << path.toStdString();
+        return QString::fromUtf8(readFile(path));
     }
 
     // The window keeps the white look it was built with.
@@ -181,8 +183,8 @@ TEST_F(SkinTest, aSkinThatCannotBeReadOrAppliedLeavesTheWholePlainLook)
 
 TEST_F(SkinTest, aSkinFileWithoutReadPermissionLeavesThePlainLook)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
+    if (rerunAsNobody())
+        return;
     app.folder.addShipped(u"x/o.cjs"_s);
     QFile::setPermissions(app.folder.filePath(u"x/o.cjs"_s), QFile::WriteOwner);
     app.start();

@@ -1,8 +1,9 @@
 #include "app/CenterOnScreen.h"
 #include "support/AppHarness.h"
-#include "support/ScopedHome.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
@@ -20,7 +21,7 @@ QLineEdit *text1(const AppHarness &app)
 TEST(StartUp, firstRunShowsTheDesktopFolderAndStoresIt)
 {
     QTemporaryDir home;
-    ScopedHome scoped(home.path());
+    ScopedEnvironment scoped("HOME", QFile::encodeName(home.path()));
     ASSERT_TRUE(QDir(home.path()).mkdir(u"Desktop"_s));
     AppHarness app;
     app.start();

@@ -61,6 +61,8 @@ if [ "$(id -u)" = 0 ]; then
   chown -R "$(id -u nobody):$(id -g nobody)" "$home"
   run_as="setpriv --reuid=$(id -u nobody) --regid=$(id -g nobody) --clear-groups"
 fi
+# $run_as is empty or a whole command, split into its words on purpose.
+# shellcheck disable=SC2086
 env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/config" \
   XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=offscreen \
   $run_as "$prefix/$bindir/pressling" >"$work/output" 2>&1 &

@@ -20,5 +20,8 @@ for sample in "$samples"/*; do
     }
   }'
 done
-[ "$count" -ge 5 ] && [ "$count" -le 8 ] || { echo "$count samples, not 5 to 8" >&2; exit 1; }
+if [ "$count" -lt 5 ] || [ "$count" -gt 8 ]; then
+  echo "$count samples, not 5 to 8" >&2
+  exit 1
+fi
 echo "samples: $count drawn inside their boxes"

@@ -1,4 +1,5 @@
 #include "platform/IniSettingsStore.h"
+#include "support/TestAppFolder.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -27,10 +28,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(app.isValid() && home.isValid() && work.isValid());
-        const QString built = builtStageDir();
-        ASSERT_TRUE(QDir(app.path()).mkpath(u"ps"_s));
         for (const QString &file : {u"pressling"_s, u"quillmark-pdf-writer"_s, u"ps/eps2jpg.sh"_s})
-            ASSERT_TRUE(QFile::copy(built + u'/' + file, app.filePath(file))) << file.toStdString();
+            ASSERT_NO_FATAL_FAILURE(app.addShipped(file));
         ASSERT_TRUE(QDir(work.path()).mkpath(u"out"_s));
         ASSERT_TRUE(QDir(work.path()).mkpath(u"figures/sub"_s));
         ASSERT_TRUE(writeFile(work.filePath(u"figures/chart.eps"_s), Figure));
@@ -55,7 +54,8 @@ protected:
 
     QString out(const QString &name) const { return work.filePath(u"out/"_s + name); }
 
-    QTemporaryDir app, home, work;
+    TestAppFolder app;
+    QTemporaryDir home, work;
     QString output, errors;
 };
 

@@ -9,6 +9,7 @@
 #include "support/FakeCommandWindow.h"
 #include "support/FakeDialogs.h"
 #include "support/PdfFacts.h"
+#include "support/TestAppFolder.h"
 #include "support/TestFiles.h"
 #include "support/Wait.h"
 
@@ -26,11 +27,11 @@ namespace {
 // this test's own.
 TEST(EndToEnd, everyEntryBecomesOnePdfPageOfThePapersSize)
 {
-    QTemporaryDir app, work;
+    TestAppFolder app;
+    QTemporaryDir work;
     ASSERT_TRUE(app.isValid() && work.isValid());
-    ASSERT_TRUE(QDir(app.path()).mkpath(u"ps"_s));
     for (const QString &file : {u"quillmark-pdf-writer"_s, u"ps/eps2jpg.sh"_s})
-        ASSERT_TRUE(QFile::copy(builtStageDir() + u'/' + file, app.filePath(file)));
+        ASSERT_NO_FATAL_FAILURE(app.addShipped(file));
     ASSERT_TRUE(QDir(work.path()).mkpath(u"out"_s));
     const QByteArray portrait = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 200 300\n"
                                 "1 0 0 setrgbcolor 0 0 200 300 rectfill showpage\n";

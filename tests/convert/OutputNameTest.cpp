@@ -7,10 +7,16 @@ namespace {
 
 struct NamingCase
 {
+    const char *name; // as the test list shows the case
     const char *folder;
     const char *input;
     const char *expected;
 };
+
+void PrintTo(const NamingCase &c, std::ostream *out)
+{
+    *out << '"' << c.folder << "\" + \"" << c.input << "\" -> \"" << c.expected << '"';
+}
 
 class OutputNaming : public ::testing::TestWithParam<NamingCase>
 {
@@ -25,17 +31,20 @@ TEST_P(OutputNaming, joinsFolderTextAndBaseName)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OutputNaming,
-    ::testing::Values(NamingCase{"/out/", "/eps/chart.eps", "/out/chart.pdf"},
-                      NamingCase{"/out/", "/eps/report.rev.final.eps", "/out/report.rev.final.pdf"},
-                      NamingCase{"/out/", "/eps/name.", "/out/name.pdf"},
-                      NamingCase{"/out/", "/eps/.eps", "/out/.pdf"},
-                      NamingCase{"/out/", "/eps/a..eps", "/out/a..pdf"},
-                      NamingCase{"/out/", "/data/a.b.eps", "/out/a.b.pdf"},
-                      // No separator is added after a folder text without "/".
-                      NamingCase{"/out", "/eps/chart.eps", "/outchart.pdf"},
-                      NamingCase{"", "chart.eps", "chart.pdf"},
-                      NamingCase{"/out/", "/eps.d/plain.eps", "/out/plain.pdf"},
-                      NamingCase{"/ausgabe/", "/eps/Grüße.eps", "/ausgabe/Grüße.pdf"}));
+    ::testing::Values(
+        NamingCase{"plainName", "/out/", "/eps/chart.eps", "/out/chart.pdf"},
+        NamingCase{"severalDots", "/out/", "/eps/report.rev.final.eps",
+                   "/out/report.rev.final.pdf"},
+        NamingCase{"trailingDot", "/out/", "/eps/name.", "/out/name.pdf"},
+        NamingCase{"onlyAnExtension", "/out/", "/eps/.eps", "/out/.pdf"},
+        NamingCase{"twoDotsInARow", "/out/", "/eps/a..eps", "/out/a..pdf"},
+        NamingCase{"otherFolder", "/out/", "/data/a.b.eps", "/out/a.b.pdf"},
+        // No separator is added after a folder text without "/".
+        NamingCase{"folderTextWithoutSlash", "/out", "/eps/chart.eps", "/outchart.pdf"},
+        NamingCase{"noFolderText", "", "chart.eps", "chart.pdf"},
+        NamingCase{"dotInTheInputFolder", "/out/", "/eps.d/plain.eps", "/out/plain.pdf"},
+        NamingCase{"nonAsciiNames", "/ausgabe/", "/eps/Grüße.eps", "/ausgabe/Grüße.pdf"}),
+    [](const ::testing::TestParamInfo<NamingCase> &info) { return std::string(info.param.name); });
 
 TEST(OutputNamingFailure, nameWithoutDotHasNoBaseName)
 {

@@ -10,6 +10,8 @@
 #include "support/FakeDialogs.h"
 #include "support/FakeStages.h"
 #include "support/PdfFacts.h"
+#include "support/ShortLimits.h"
+#include "support/TestFiles.h"
 #include "support/TestImages.h"
 #include "support/Wait.h"
 
@@ -42,6 +44,7 @@ protected:
     {
         QDir().mkpath(staging);
         QDir().mkpath(outFolder);
+        stage.setJobTimeout(ShortLimits::printJob);
         window.folderText = outFolder + u'/';
         store.createKey(PdfWriterKey::KeyPath);
         store.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::PaperSize, u"letter"_s);
@@ -53,13 +56,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(QFileInfo(stageDir + u"/quillmark-pdf-writer"_s).isExecutable())
-            << "no printer program in " << stageDir.toStdString() << " (PRESSLING_STAGE_DIR)";
+            << "no printer program in " << stageDir.toStdString();
     }
 
     QTemporaryDir folder;
     QString staging = folder.filePath(u"ps"_s);
     QString outFolder = folder.filePath(u"out"_s);
-    QString stageDir = qEnvironmentVariable("PRESSLING_STAGE_DIR");
+    QString stageDir = builtStageDir();
     QHash<QString, QByteArray> images;
 
     // The store the printer program reads too: both follow XDG_CONFIG_HOME.

@@ -4,12 +4,15 @@
 #include "platform/keystore/PdfWriterKey.h"
 #include "support/FakeDialogs.h"
 #include "support/FakePrinters.h"
+#include "support/ShortLimits.h"
+#include "support/TestFiles.h"
 #include "support/TestImages.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -24,6 +27,7 @@ protected:
     PdfPrinterStageTest()
     {
         QDir().mkpath(staging);
+        stage.setJobTimeout(ShortLimits::printJob);
         // The writer finishes every job by putting a file at the output path.
         writer().onJob = [this](PrintJob &job) {
             TestImages::write(output, "%PDF-new");
@@ -72,9 +76,9 @@ TEST_F(PdfPrinterStageTest, theHandshakeRecordsThePathWholeAndNoPrompt)
         EXPECT_EQ(recorded(PdfWriterKey::BypassSaveAs), u"1"_s);
     }
     finish(stage.handshake(u"/out/chart.pdf"_s, trap));
-    QFile ini(store.fileOf(PdfWriterKey::KeyPath));
-    ASSERT_TRUE(ini.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QList<QByteArray> lines = ini.readAll().split('\n');
+    const QString ini = store.fileOf(PdfWriterKey::KeyPath);
+    ASSERT_TRUE(QFileInfo(ini).isReadable()) << ini.toStdString();
+    const QList<QByteArray> lines = readFile(ini).split('\n');
     EXPECT_TRUE(lines.contains("OutputFile=/out/chart.pdf"));
     EXPECT_TRUE(lines.contains("BypassSaveAs=1"));
     EXPECT_TRUE(reports.empty());
@@ -113,6 +117,7 @@ TEST_F(PdfPrinterStageTest, aPrinterNamedOnlyAlikeIsNotChosen)
     FakePrinterCollection alike{
         {u"quillmark pdf writer"_s, u"QUILLMARK PDF WRITER"_s, u"Quillmark PDF Writer "_s}};
     PdfPrinterStage lookalike{{store, alike, [this] { return staging; }}};
+    lookalike.setJobTimeout(ShortLimits::printJob);
     placeImage();
     finish(lookalike.handshake(output, trap));
     EXPECT_EQ(finish(lookalike.print(output, trap)), Outcome::Failed);
@@ -219,7 +224,8 @@ TEST_F(PdfPrinterStageTest, anEarlierFileAtTheOutputPathDoesNotEndTheWait)
     placeImage();
     finish(stage.handshake(output, trap));
     auto printing = stage.print(output, trap);
-    QTest::qWait(300);
+    // Removing the image is the stage's last step before it waits for the job.
+    EXPECT_EVENTUALLY(!QFile::exists(image));
     EXPECT_FALSE(printing.isReady());
     // The image is gone before the wait begins (step 190).
     EXPECT_FALSE(QFile::exists(image));
@@ -250,6 +256,7 @@ TEST_F(PdfPrinterStageTest, aHandshakeThatCannotBeWrittenIsReportedAndTheEntryNo
     plain.close();
     IniRegistryStore blocked(plain.fileName() + u"/registry"_s);
     PdfPrinterStage unrecorded{{blocked, printers, [this] { return staging; }}};
+    unrecorded.setJobTimeout(ShortLimits::printJob);
 
     placeImage();
     finish(unrecorded.handshake(output, trap));

@@ -3,7 +3,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeRandom.h"
 #include "support/FakeShell.h"
-#include "support/ScopedHome.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -18,7 +18,8 @@ class DesktopTest : public ::testing::Test
 {
 protected:
     QTemporaryDir home;
-    ScopedHome scoped{home.path()};
+    // The desktop folder the program finds is $HOME/Desktop.
+    ScopedEnvironment scoped{"HOME", QFile::encodeName(home.path())};
 };
 
 TEST_F(DesktopTest, defaultOutputFolderIsTheDesktopWithOneSlash)

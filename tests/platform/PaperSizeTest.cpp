@@ -1,6 +1,8 @@
 #include "platform/keystore/PaperSize.h"
 #include "platform/keystore/IniRegistryStore.h"
 #include "platform/keystore/PdfWriterKey.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -10,32 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char *name, const QByteArray &value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 TEST(PaperSize, namesAsThePaperLibrarySpellsThem)
 {
@@ -62,13 +38,6 @@ class PdfWriterPaper : public ::testing::Test
 protected:
     PdfWriterPaper() { store.createKey(PdfWriterKey::KeyPath); }
 
-    void writeFile(const QString &path, const QByteArray &text)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-
     QTemporaryDir folder;
     IniRegistryStore store{folder.filePath(u"registry"_s)};
     QString conf = folder.filePath(u"papersize"_s);
@@ -76,21 +45,19 @@ protected:
 
 TEST_F(PdfWriterPaper, theSystemDefaultComesFromTheVariableThenTheConfigurationFile)
 {
-    writeFile(conf, "# the site's paper\n\n  legal  \nletter\n");
-    ScopedVariable file("PAPERCONF", QFile::encodeName(conf));
-    {
-        ScopedVariable variable("PAPERSIZE", "letter");
-        EXPECT_EQ(PaperSize::systemName(), u"letter"_s);
-    }
-    ScopedVariable variable("PAPERSIZE", QByteArray());
+    ASSERT_TRUE(writeFile(conf, "# the site's paper\n\n  legal  \nletter\n"));
+    ScopedEnvironment environment("PAPERCONF", QFile::encodeName(conf));
+    environment.set("PAPERSIZE", "letter");
+    EXPECT_EQ(PaperSize::systemName(), u"letter"_s);
+    environment.unset("PAPERSIZE");
     EXPECT_EQ(PaperSize::systemName(), u"legal"_s);
 }
 
 TEST_F(PdfWriterPaper, thePrintersOwnValueComesFirstThenTheSystemThenA4)
 {
-    writeFile(conf, "letter\n");
-    ScopedVariable file("PAPERCONF", QFile::encodeName(conf));
-    ScopedVariable variable("PAPERSIZE", QByteArray());
+    ASSERT_TRUE(writeFile(conf, "letter\n"));
+    ScopedEnvironment environment("PAPERCONF", QFile::encodeName(conf));
+    environment.unset("PAPERSIZE");
 
     ASSERT_TRUE(
         store.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::PaperSize, u"a3"_s).isEmpty());
@@ -100,7 +67,7 @@ TEST_F(PdfWriterPaper, thePrintersOwnValueComesFirstThenTheSystemThenA4)
     store.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::PaperSize, u"napkin"_s);
     EXPECT_EQ(PaperSize::forPdfWriter(store).id(), QPageSize::Letter);
 
-    writeFile(conf, "# nothing chosen\n");
+    ASSERT_TRUE(writeFile(conf, "# nothing chosen\n"));
     EXPECT_EQ(PaperSize::forPdfWriter(store).id(), QPageSize::A4);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/SystemShell.h"
 #include "platform/ChildProcess.h"
+#include "support/RunAsNobody.h"
 #include "support/TestFiles.h"
 #include "support/Wait.h"
 
@@ -76,8 +77,8 @@ TEST_F(SystemShellTest, failuresMapToTheShellsCodes)
 
 TEST_F(SystemShellTest, aProgramNobodyMayRunIsRefused)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser may run anything";
+    if (rerunAsNobody())
+        return;
     const QString locked = path(u"locked"_s);
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"locked"_s));
     const QString program = script(u"locked/program"_s, "exit 0\n");

@@ -2,6 +2,7 @@
 #include "core/RuntimeError.h"
 #include "platform/PrintJob.h"
 #include "support/FakePrinters.h"
+#include "support/TestFiles.h"
 #include "support/TestImages.h"
 #include "support/Wait.h"
 
@@ -33,12 +34,6 @@ QCoro::Task<bool> failsWithRuntimeError(QCoro::Task<std::shared_ptr<PrintJob>> t
     co_return false;
 }
 
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 class VirtualPrinterTest : public ::testing::Test
 {
 protected:
@@ -48,22 +43,17 @@ protected:
     QString standIn(int status, const QString &complaint = {}, int seconds = 0)
     {
         const QString path = folder.filePath(u"printer.sh"_s);
-        QFile script(path);
-        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-        const QString record = folder.path();
-        script.write(u"#!/bin/sh\n"
-                     "echo $$ > '%1/pid'\n"
-                     "printf '%s\\n' \"$@\" > '%1/arguments'\n"
-                     "cp \"$2\" '%1/spooled'\n"
-                     "sleep %2\n"
-                     "printf 'a first line\\n%3\\n' >&2\n"
-                     "exit %4\n"_s.arg(record)
-                         .arg(seconds)
-                         .arg(complaint)
-                         .arg(status)
-                         .toUtf8());
-        script.close();
-        script.setPermissions(script.permissions() | QFile::ExeOwner);
+        const QString body = u"#!/bin/sh\n"
+                             "echo $$ > '%1/pid'\n"
+                             "printf '%s\\n' \"$@\" > '%1/arguments'\n"
+                             "cp \"$2\" '%1/spooled'\n"
+                             "sleep %2\n"
+                             "printf 'a first line\\n%3\\n' >&2\n"
+                             "exit %4\n"_s.arg(folder.path())
+                                 .arg(seconds)
+                                 .arg(complaint)
+                                 .arg(status);
+        EXPECT_TRUE(writeFile(path, body.toUtf8(), true));
         return path;
     }
 
@@ -110,14 +100,14 @@ TEST_F(VirtualPrinterTest, theWholePageGoesToTheProgramInPointsWithThePictureUnc
     finish(untilFinished(job));
     EXPECT_EQ(job->state(), PrintJob::State::Done);
 
-    const QStringList arguments = QString::fromUtf8(contentsOf(folder.filePath(u"arguments"_s)))
+    const QStringList arguments = QString::fromUtf8(readFile(folder.filePath(u"arguments"_s)))
                                       .split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(arguments.size(), 4);
     EXPECT_EQ(arguments[0], u"--image"_s);
     EXPECT_TRUE(arguments[1].endsWith(u".jpeg"_s));
     EXPECT_EQ(arguments[2], u"--rect"_s);
     EXPECT_EQ(arguments[3], u"0,0,595,842"_s);
-    EXPECT_EQ(contentsOf(folder.filePath(u"spooled"_s)), picture);
+    EXPECT_EQ(readFile(folder.filePath(u"spooled"_s)), picture);
 
     // The spool file goes with the job.
     EXPECT_TRUE(QFile::exists(arguments[1]));
@@ -157,8 +147,9 @@ TEST_F(VirtualPrinterTest, aJobLeftBehindStopsItsProgram)
     auto job = printWholePage(printer, picture);
     ASSERT_EQ(job->state(), PrintJob::State::Printing);
     // The script notes its process id first thing; give it the moment it needs.
-    QTRY_VERIFY_WITH_TIMEOUT(!contentsOf(folder.filePath(u"pid"_s)).trimmed().isEmpty(), 10000);
-    const int pid = contentsOf(folder.filePath(u"pid"_s)).trimmed().toInt();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !readFile(folder.filePath(u"pid"_s)).trimmed().isEmpty(); }, 10000));
+    const int pid = readFile(folder.filePath(u"pid"_s)).trimmed().toInt();
     ASSERT_GT(pid, 0);
     job.reset();
     EXPECT_NE(::kill(pid, 0), 0);

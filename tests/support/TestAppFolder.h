@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestFiles.h"
+
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -11,20 +13,14 @@
 class TestAppFolder
 {
 public:
+    bool isValid() const { return m_dir.isValid(); }
     QString path() const { return m_dir.path(); }
     QString filePath(const QString &relative) const { return m_dir.filePath(relative); }
-
-    // The folder the build stages the shipped files into.
-    static QString shippedFolder()
-    {
-        const QString staged = qEnvironmentVariable("PRESSLING_STAGE_DIR");
-        return staged.isEmpty() ? QStringLiteral(PRESSLING_STAGE_DIR_FALLBACK) : staged;
-    }
 
     // Copies a file or folder that ships beside the program.
     void addShipped(const QString &relative)
     {
-        const QString source = shippedFolder() + u'/' + relative;
+        const QString source = builtStageDir() + u'/' + relative;
         ASSERT_TRUE(QFileInfo::exists(source)) << source.toStdString();
         copy(source, filePath(relative));
     }
@@ -32,9 +28,7 @@ public:
     void write(const QString &relative, const QByteArray &content)
     {
         QDir().mkpath(QFileInfo(filePath(relative)).path());
-        QFile file(filePath(relative));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << relative.toStdString();
-        file.write(content);
+        ASSERT_TRUE(writeFile(filePath(relative), content)) << relative.toStdString();
     }
 
     void makeFolder(const QString &relative) { ASSERT_TRUE(QDir().mkpath(filePath(relative))); }

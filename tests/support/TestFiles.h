@@ -21,14 +21,18 @@ inline bool writeFile(const QString &path, const QByteArray &contents, bool exec
                                QFile::ExeOther);
 }
 
+// The whole file; empty when it cannot be read (or does not exist yet).
 inline QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The folder where the build put the programs and the files beside them.
+// The folder where the build put the programs and the files that ship beside
+// them. ctest names it in PRESSLING_STAGE_DIR; a test program started by hand
+// falls back on the folder it was built with.
 inline QString builtStageDir()
 {
-    return QStringLiteral(PRESSLING_BUILT_STAGE_DIR);
+    const QString named = qEnvironmentVariable("PRESSLING_STAGE_DIR");
+    return named.isEmpty() ? QStringLiteral(PRESSLING_BUILT_STAGE_DIR) : named;
 }

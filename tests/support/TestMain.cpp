@@ -1,3 +1,6 @@
+#include "support/LeftoverProcesses.h"
+#include "support/ShortLimits.h"
+
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
@@ -8,8 +11,13 @@
 // caches in a folder of its own, so no test reads or writes the user's files.
 int main(int argc, char *argv[])
 {
+    LeftoverProcesses::adoptOrphans();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Inherited by every program a test starts and read by every pipeline a
+    // test builds: a stuck printer or script fails its test in seconds.
+    qputenv("PRESSLING_JOB_TIMEOUT", QByteArray::number(ShortLimits::printJob.count()));
+    qputenv("EPS2JPG_TIMEOUT", QByteArray::number(ShortLimits::script.count()));
     QTemporaryDir home;
     if (!home.isValid())
         return 2;
@@ -24,5 +32,8 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new LeftoverProcesses);
+    const int result = RUN_ALL_TESTS();
+    LeftoverProcesses::stopAll();
+    return result;
 }
