@@ -13,6 +13,7 @@ class WidgetDialogs : public Dialogs
 {
 public:
     QCoro::Task<int> messageBox(QString text, int style, QString title) override;
+    QCoro::Task<int> question(QString text, QString title, Dismissal &dismissal) override;
     QCoro::Task<QString> inputBox(QString prompt, QString title, QString defaultText) override;
     QCoro::Task<QString> openFiles(QString title, QString filter) override;
     QCoro::Task<QString> browseForFolder(QString title) override;
@@ -29,4 +30,5 @@ public:
 
 private:
     static QWidget *owner();
+    static QCoro::Task<int> showBox(QString text, int style, QString title, Dismissal *dismissal);
 };

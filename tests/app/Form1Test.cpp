@@ -129,6 +129,64 @@ TEST_F(Form1Test, startConvertsTheListedFilesAndLeavesTheBarAtZero)
     EXPECT_EQ(window->mousePointer(), 0);
 }
 
+TEST_F(Form1Test, theClosingBoxListsUpToFifteenFilesThatGotNoPdf)
+{
+    rasteriser.behaviour = [](QString input, ErrorTrap &) -> QCoro::Task<bool> {
+        co_return !input.contains(u"bad"_s);
+    };
+    window->inputList().add(u"/eps/good.eps"_s);
+    QString listed;
+    for (int k = 1; k <= 17; ++k) {
+        window->inputList().add(u"/eps/bad%1.eps"_s.arg(k));
+        if (k <= 15)
+            listed += u"\r/eps/bad%1.eps - No PDF was made."_s.arg(k);
+    }
+    QTest::mouseClick(control<QPushButton>("PushButton2"), Qt::LeftButton);
+    EXPECT_EVENTUALLY_EQ(dialogs.messages(),
+                         QStringList{u"Converted 1 of 18 files.\r\rThese files got no PDF:"_s +
+                                     listed + u"\rand 2 more"_s});
+    EXPECT_EQ(dialogs.shown.back().style, 64);
+}
+
+TEST_F(Form1Test, theStopQuestionStopsAtOnceAndNeverOutlivesTheRun)
+{
+    auto *start = control<QPushButton>("PushButton2");
+    window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
+    rasteriser.gate.close();
+    QTest::mouseClick(start, Qt::LeftButton);
+    // Left unanswered, the question closes as No when the run ends.
+    dialogs.holdQuestions = true;
+    QTest::mouseClick(start, Qt::LeftButton);
+    ASSERT_TRUE(dialogs.questionOpen());
+    rasteriser.gate.open();
+    EXPECT_EVENTUALLY(!window->conversionRun().isRunning());
+    EXPECT_FALSE(dialogs.questionOpen());
+    EXPECT_EQ(dialogs.messages(), (QStringList{u"Stop converting now?"_s, u"Done."_s}));
+
+    // Yes gives up the current entry at once.
+    dialogs.holdQuestions = false;
+    rasteriser.gate.close();
+    QTest::mouseClick(start, Qt::LeftButton);
+    QTest::mouseClick(start, Qt::LeftButton);
+    EXPECT_EVENTUALLY(!window->conversionRun().isRunning());
+    EXPECT_EQ(rasteriser.cancels, 1);
+    EXPECT_EQ(rasteriser.inputs.size(), 3);
+    EXPECT_TRUE(dialogs.messages().constLast().startsWith(u"Conversion stopped.\r\r"_s));
+}
+
+TEST_F(Form1Test, clearingTheListDuringARunEndsItWithoutErrorBoxes)
+{
+    window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s, u"/eps/c.eps"_s});
+    rasteriser.gate.close();
+    QTest::mouseClick(control<QPushButton>("PushButton2"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("PushButton6"), Qt::LeftButton);
+    rasteriser.gate.open();
+    EXPECT_EVENTUALLY(!window->conversionRun().isRunning());
+    EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
+    EXPECT_EQ(rasteriser.inputs.size(), 1);
+    EXPECT_EQ(control<QProgressBar>("ProgressBar1")->value(), 0);
+}
+
 TEST_F(Form1Test, closingTheWindowMidRunEndsTheRunWithoutAWord)
 {
     window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});

@@ -9,6 +9,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -152,6 +154,21 @@ TEST_F(WidgetDialogsTest, aDialogRightAfterAnotherBelongsToTheWindowNotToTheClos
     ASSERT_EQ(chooser->parentWidget(), &window);
     click(chooser, QDialogButtonBox::Cancel);
     EXPECT_EQ(finish(std::move(folder)), QString());
+}
+
+TEST_F(WidgetDialogsTest, aQuestionTakenBackClosesAsNo)
+{
+    Dialogs::Dismissal dismissal;
+    auto asked = dialogs.question(u"Stop converting now?"_s, u"Pressling"_s, dismissal);
+    QPointer<QMessageBox> box;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); }));
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+    dismissal.close();
+    EXPECT_EVENTUALLY(!box || !box->isVisible());
+    if (box && box->isVisible()) // never wait for ever on a box left open
+        box->button(QMessageBox::Yes)->click();
+    EXPECT_EQ(finish(std::move(asked)), Dialogs::No);
 }
 
 struct FileNameCase
