@@ -189,6 +189,13 @@ QString WidgetDialogs::fileNameText(const QStringList &chosen)
 QCoro::Task<QString> WidgetDialogs::browseForFolder(QString title)
 {
     QPointer<QFileDialog> dialog = new QFileDialog(owner(), title);
+    // Without a folder of its own the chooser opens wherever the last file
+    // dialog was, which is rarely where the PDFs go.
+    if (m_folderStart) {
+        const QString start = m_folderStart();
+        if (!start.isEmpty() && QFileInfo(start).isDir())
+            dialog->setDirectory(start);
+    }
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
     const QStringList chosen = co_await chosenFiles(dialog);

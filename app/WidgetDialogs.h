@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 
+#include <functional>
 #include <QStringList>
 
 class QWidget;
@@ -18,6 +19,11 @@ public:
     QCoro::Task<QString> openFiles(QString title, QString filter) override;
     QCoro::Task<QString> browseForFolder(QString title) override;
 
+    // The folder the folder choosers open in, asked afresh each time: the
+    // output folder, where a user picking a folder most likely wants to be.
+    // One that does not exist is passed over.
+    void setFolderStart(std::function<QString()> folder) { m_folderStart = std::move(folder); }
+
     // The program's texts break lines with carriage returns (the prompts are
     // shared with the error report, which keeps them); Qt's labels break on
     // line feeds only.
@@ -31,4 +37,6 @@ public:
 private:
     static QWidget *owner();
     static QCoro::Task<int> showBox(QString text, int style, QString title, Dismissal *dismissal);
+
+    std::function<QString()> m_folderStart;
 };

@@ -156,6 +156,23 @@ TEST_F(WidgetDialogsTest, aDialogRightAfterAnotherBelongsToTheWindowNotToTheClos
     EXPECT_EQ(finish(std::move(folder)), QString());
 }
 
+TEST_F(WidgetDialogsTest, folderChooserOpensInTheOutputFolderWhenItExists)
+{
+    TempTree tree({u"out/"_s});
+    const QString starts[] = {tree.path(u"out/"_s), tree.path(u"gone/"_s)};
+    for (const QString &start : starts) {
+        dialogs.setFolderStart([start] { return start; });
+        auto task = dialogs.browseForFolder(u"Please select folder:"_s);
+        QFileDialog *dialog = shownFileDialog();
+        ASSERT_NE(dialog, nullptr);
+        const bool exists = start.contains(u"/out/"_s);
+        EXPECT_EQ(dialog->directory().absolutePath() + u'/' == start, exists)
+            << dialog->directory().absolutePath().toStdString();
+        click(dialog, QDialogButtonBox::Cancel);
+        finish(std::move(task));
+    }
+}
+
 TEST_F(WidgetDialogsTest, aQuestionTakenBackClosesAsNo)
 {
     Dialogs::Dismissal dismissal;
