@@ -1,4 +1,5 @@
 #include "app/Form1.h"
+#include "app/FocusRing.h"
 #include "convert/ConversionRun.h"
 #include "inputs/InputList.h"
 #include "support/AppHarness.h"
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 
@@ -81,6 +83,11 @@ TEST_F(Form1Test, windowHasAFixedClientAreaAndItsCaption)
     EXPECT_DOUBLE_EQ(window->font().pointSizeF(), 9);
     EXPECT_TRUE(window->font().bold());
     EXPECT_EQ(window->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_FALSE(window->windowIcon().pixmap(32).isNull());
+    EXPECT_FALSE(QApplication::windowIcon().pixmap(32).isNull());
+    // One size only: minimise and close, nothing to maximise.
+    const auto buttons = Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+    EXPECT_EQ(window->windowFlags() & (buttons | Qt::WindowMaximizeButtonHint), buttons);
 }
 
 TEST_F(Form1Test, listShowsOneUnsortedColumnWithItsToolTip)
@@ -185,6 +192,44 @@ TEST_F(Form1Test, clearingTheListDuringARunEndsItWithoutErrorBoxes)
     EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
     EXPECT_EQ(rasteriser.inputs.size(), 1);
     EXPECT_EQ(control<QProgressBar>("ProgressBar1")->value(), 0);
+}
+
+TEST_F(Form1Test, theFocusedButtonIsRingedAndTakesReturnAndEnter)
+{
+    auto *button = control<QPushButton>("PushButton6");
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    button->setFocus();
+    ASSERT_NE(window->focusRing(), nullptr);
+    EXPECT_EQ(window->focusRing()->ringed(), button);
+    QTest::keyClick(button, Qt::Key_Return);
+    QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(clicked.count(), 2);
+}
+
+TEST_F(Form1Test, theLastAddedRowIsScrolledIntoView)
+{
+    auto *list = control<QTreeView>("ListView1");
+    for (int k = 0; k < 40; ++k)
+        window->inputList().add(u"/eps/%1.eps"_s.arg(k));
+    EXPECT_EVENTUALLY(
+        list->viewport()->rect().contains(list->visualRect(list->model()->index(39, 0))));
+}
+
+TEST_F(Form1Test, theColumnDividerCanBeGrabbedAcrossSixPixels)
+{
+    QHeaderView *header = control<QTreeView>("ListView1")->header();
+    QWidget *surface = header->viewport();
+    const int y = header->height() / 2;
+    for (int inside = 1; inside <= 6; ++inside) {
+        header->resizeSection(0, 467);
+        const QPoint grip(467 - inside, y);
+        QTest::mousePress(surface, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(surface, grip + QPoint(40, 0));
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, grip + QPoint(40, 0));
+        EXPECT_EQ(header->sectionSize(0), 507) << inside << " px inside the column";
+    }
 }
 
 TEST_F(Form1Test, closingTheWindowMidRunEndsTheRunWithoutAWord)
