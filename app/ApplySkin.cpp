@@ -58,10 +58,10 @@ QString SkinFilePath(const QString &applicationFolder)
     return applicationFolder + u"/x/o.cjs"_s;
 }
 
-void ApplySkin(QWidget &window, SkinFramework &skin, const QString &applicationFolder)
+bool ApplySkin(QWidget &window, SkinFramework &skin, const QString &applicationFolder)
 {
     if (!FileExists(SkinFilePath(applicationFolder)))
-        return;
+        return false;
 
     std::vector<PlainLook> plain;
     const QString plainStyleSheet = window.styleSheet();
@@ -78,10 +78,12 @@ void ApplySkin(QWidget &window, SkinFramework &skin, const QString &applicationF
         skin.setApplyToNewWindows(true);
         skin.setRejectFaultySkin(true);
         skin.applyTo(window);
+        return true;
     } catch (const RuntimeError &error) {
         // Half a skin looks broken; the plain look is whole.
         restore(plain);
         window.setStyleSheet(plainStyleSheet);
         qWarning().noquote() << "pressling: the skin was not applied:" << error.description();
+        return false;
     }
 }

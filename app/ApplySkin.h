@@ -13,5 +13,6 @@ QString SkinFilePath(const QString &applicationFolder);
 // system's button-face colour, then `skin` loads the file and is applied. No
 // skin file (or a hidden one): nothing is done and `skin` is not touched. A
 // skin that cannot be loaded or applied leaves the window in its plain look,
-// recolouring undone, and says why on the error output.
-void ApplySkin(QWidget &window, SkinFramework &skin, const QString &applicationFolder);
+// recolouring undone, and says why on the error output. Returns whether the
+// window wears the skin.
+bool ApplySkin(QWidget &window, SkinFramework &skin, const QString &applicationFolder);

@@ -3,6 +3,7 @@
 #include "app/ApplySkin.h"
 #include "app/CenterOnScreen.h"
 #include "app/CursorFile.h"
+#include "app/FocusRing.h"
 #include "app/InputListView.h"
 #include "app/OutputFolder.h"
 #include "app/PointerFeedback.h"
@@ -65,7 +66,9 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
     button->setObjectName(QString::fromLatin1(name));
     button->setFont(buttonFont());
     button->setGeometry(geometry);
-    button->setAutoDefault(false);
+    // Return and Enter press the focused button, as Space does; outside a
+    // dialog only an auto-default button takes them.
+    button->setAutoDefault(true);
     paintWhite(button, QPalette::Button);
     return button;
 }
@@ -96,6 +99,10 @@ void Form1::buildLayout()
     setFont(windowFont());
     paintWhite(this);
     setFixedSize(ClientSize);
+    // A window of one size has nothing to maximise; naming the buttons it
+    // has keeps the window manager from adding that one.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
     // Created in tab order: the list, the buttons, then the output folder.
     m_listView = new InputListView(this);
@@ -178,7 +185,8 @@ void Form1::watchPointer()
 
 void Form1::load()
 {
-    ApplySkin(*this, *m_skinFramework1, m_platform.applicationFolder);
+    if (!ApplySkin(*this, *m_skinFramework1, m_platform.applicationFolder))
+        m_focusRing = new FocusRing(*this);
     CenterOnScreen(*this);
     const QString pointerFile = m_platform.applicationFolder + u"/HAND-M.CUR"_s;
     if (PathExists(pointerFile))
@@ -187,7 +195,10 @@ void Form1::load()
     // opens the home page.
     MaybeOpenHomePage(*m_platform.clock, *m_platform.random, *m_platform.shell);
     setWindowTitle(u"Pressling"_s);
-    setWindowIcon(QIcon(u":/pressling/pressling.png"_s));
+    // The dialogs and the task switcher show the program's icon too.
+    const QIcon icon(u":/pressling/pressling-256.png"_s);
+    QGuiApplication::setWindowIcon(icon);
+    setWindowIcon(icon);
     m_listView->header()->resizeSection(0, ListColumnWidth);
     m_outputFolder->load();
 }

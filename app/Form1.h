@@ -15,6 +15,7 @@ class AddFilesCommand;
 class AddFolderCommand;
 class ConversionRun;
 class DropHandler;
+class FocusRing;
 class InputList;
 class InputListView;
 class QGroupBox;
@@ -44,6 +45,8 @@ public:
     SkinFramework &skinFramework1() const { return *m_skinFramework1; }
     OutputFolder &outputFolder() const { return *m_outputFolder; }
     SampleFiles &sampleFiles() const { return *m_sampleFiles; }
+    // The ring around the focused control; none when the skin draws its own.
+    FocusRing *focusRing() const { return m_focusRing; }
 
     // The hand pointer loaded at start-up; empty when there was none to load.
     const std::optional<QCursor> &mouseIcon() const { return m_mouseIcon; }
@@ -96,6 +99,7 @@ private:
     PointerFeedback *m_pointerFeedback = nullptr;
     OutputFolder *m_outputFolder = nullptr;
     SampleFiles *m_sampleFiles = nullptr;
+    FocusRing *m_focusRing = nullptr;
     // Controls whose own cursor gives way to the window's pointer state.
     std::vector<std::pair<QPointer<QWidget>, QCursor>> m_ownCursors;
 };

@@ -7,8 +7,29 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QProxyStyle>
+#include <QTimer>
+#include <utility>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Dragging the divider out is the only way to read a long path, and the
+// usual grip of a few pixels inside the single column is hard to hit.
+class WideGripStyle : public QProxyStyle
+{
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override
+    {
+        if (metric == PM_HeaderGripMargin)
+            return 7; // the grip takes this less one pixel inside the column
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+} // namespace
 
 InputListView::InputListView(QWidget *parent) : QTreeView(parent)
 {
@@ -27,6 +48,9 @@ InputListView::InputListView(QWidget *parent) : QTreeView(parent)
     // Long paths are cut at the column edge until the user drags the divider out.
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
+    auto *gripStyle = new WideGripStyle;
+    gripStyle->setParent(header());
+    header()->setStyle(gripStyle);
     setToolTip(u"Drag and drop files here. Double-click item to remove it. Move bar to right "
                "and out of window to reveal full names."_s);
 }
@@ -35,6 +59,23 @@ void InputListView::setInputList(InputList *list)
 {
     m_list = list;
     setModel(list);
+    // Rows added by any means (dialog, folder, drop, samples) are shown: the
+    // user sees the last of them arrive. A folder scan adds its rows in many
+    // batches, so the scroll waits for the event loop and happens once.
+    connect(list, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int, int last) {
+                const bool pending = m_rowToShow >= 0;
+                m_rowToShow = last;
+                if (!pending)
+                    QTimer::singleShot(0, this, &InputListView::showAddedRow);
+            });
+}
+
+void InputListView::showAddedRow()
+{
+    const int row = std::exchange(m_rowToShow, -1);
+    if (model() && row < model()->rowCount())
+        scrollTo(model()->index(row, 0));
 }
 
 int InputListView::currentPosition() const

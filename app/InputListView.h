@@ -36,5 +36,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void showAddedRow();
+
     InputList *m_list = nullptr;
+    int m_rowToShow = -1; // the last row added since the list was last scrolled to it
 };

@@ -94,12 +94,35 @@ QString WidgetDialogs::displayText(const QString &text)
 
 QCoro::Task<int> WidgetDialogs::messageBox(QString text, int style, QString title)
 {
+    return showBox(std::move(text), style, std::move(title), nullptr);
+}
+
+QCoro::Task<int> WidgetDialogs::question(QString text, QString title, Dismissal &dismissal)
+{
+    return showBox(std::move(text), YesNo, std::move(title), &dismissal);
+}
+
+QCoro::Task<int> WidgetDialogs::showBox(QString text, int style, QString title,
+                                        Dismissal *dismissal)
+{
     const bool yesNo = (style & 0x7) == YesNo;
-    const auto icon = (style & 0x70) == Warning ? QMessageBox::Warning : QMessageBox::NoIcon;
+    auto icon = QMessageBox::NoIcon;
+    if ((style & 0x70) == Warning)
+        icon = QMessageBox::Warning;
+    else if ((style & 0x70) == Information)
+        icon = QMessageBox::Information;
     QPointer<QMessageBox> box =
         new QMessageBox(icon, title, displayText(text),
                         yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner());
     box->setDefaultButton(yesNo ? QMessageBox::Yes : QMessageBox::Ok);
+    if (dismissal) {
+        // A box that has closed already, and waits only for its deletion,
+        // must not report a second ending.
+        dismissal->setCloser([box] {
+            if (box && box->isVisible())
+                box->reject();
+        });
+    }
     co_await showModal(box);
     if (!box)
         co_return yesNo ? No : Ok;
@@ -166,6 +189,13 @@ QString WidgetDialogs::fileNameText(const QStringList &chosen)
 QCoro::Task<QString> WidgetDialogs::browseForFolder(QString title)
 {
     QPointer<QFileDialog> dialog = new QFileDialog(owner(), title);
+    // Without a folder of its own the chooser opens wherever the last file
+    // dialog was, which is rarely where the PDFs go.
+    if (m_folderStart) {
+        const QString start = m_folderStart();
+        if (!start.isEmpty() && QFileInfo(start).isDir())
+            dialog->setDirectory(start);
+    }
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
     const QStringList chosen = co_await chosenFiles(dialog);

@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 
+#include <functional>
 #include <QStringList>
 
 class QWidget;
@@ -13,9 +14,15 @@ class WidgetDialogs : public Dialogs
 {
 public:
     QCoro::Task<int> messageBox(QString text, int style, QString title) override;
+    QCoro::Task<int> question(QString text, QString title, Dismissal &dismissal) override;
     QCoro::Task<QString> inputBox(QString prompt, QString title, QString defaultText) override;
     QCoro::Task<QString> openFiles(QString title, QString filter) override;
     QCoro::Task<QString> browseForFolder(QString title) override;
+
+    // The folder the folder choosers open in, asked afresh each time: the
+    // output folder, where a user picking a folder most likely wants to be.
+    // One that does not exist is passed over.
+    void setFolderStart(std::function<QString()> folder) { m_folderStart = std::move(folder); }
 
     // The program's texts break lines with carriage returns (the prompts are
     // shared with the error report, which keeps them); Qt's labels break on
@@ -29,4 +36,7 @@ public:
 
 private:
     static QWidget *owner();
+    static QCoro::Task<int> showBox(QString text, int style, QString title, Dismissal *dismissal);
+
+    std::function<QString()> m_folderStart;
 };

@@ -9,7 +9,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <QApplication>
+#include <utility>
 
 namespace {
 
@@ -52,10 +54,15 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pressling"));
     QApplication::setApplicationVersion(QStringLiteral(PRESSLING_VERSION));
+    // Lets a task bar match the window to the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("pressling"));
 
-    SystemServices services(std::make_unique<WidgetDialogs>(), systemPrintService());
+    auto dialogs = std::make_unique<WidgetDialogs>();
+    WidgetDialogs &widgetDialogs = *dialogs;
+    SystemServices services(std::move(dialogs), systemPrintService());
     ConversionPipeline pipeline(services.platform());
     Form1 window(services.platform(), pipeline.stages());
+    widgetDialogs.setFolderStart([&window] { return window.outputFolderText(); });
     pipeline.attachWindow(window);
     window.load();
     window.show();

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/Lifetime.h"
+#include "platform/Dialogs.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 
 class CommandWindow;
-class Dialogs;
 class ErrorTrap;
 class InputList;
 class PrinterStage;
@@ -48,12 +48,15 @@ public:
     bool isRunning() const { return m_running; }
 
     // The click of "Start Converting To PDF". A click while a run is going
-    // offers to stop it after the current file instead of starting another.
+    // offers to stop it at once instead of starting another.
     QCoro::Task<> PushButton2_Click();
 
-    // Ends the run after the current entry, as the answer Yes to the stop
-    // question does.
-    void requestStop() { m_stopRequested = true; }
+    // Ends the run after the current entry (the command line's first Ctrl+C).
+    void requestStop();
+
+    // Ends the run at once, as the answer Yes to the stop question does: the
+    // stage at work gives up the current entry, which gets no PDF.
+    void stopNow();
 
 Q_SIGNALS:
     void entryStarted(int position, int count, const QString &inputPath);
@@ -61,11 +64,27 @@ Q_SIGNALS:
     void runFinished(bool stopped);
 
 private:
+    enum class Stop
+    {
+        No,
+        AfterEntry,
+        Now,
+    };
+    // The stage the current entry waits for: the one a stop interrupts.
+    enum class Working
+    {
+        Nothing,
+        Rasteriser,
+        Printer,
+    };
+
     QCoro::Task<> askToStop();
     QCoro::Task<EntryResult> convertEntry(int position, ErrorTrap &trap);
 
     Parts m_parts;
     bool m_running = false;
-    bool m_stopRequested = false;
+    Stop m_stop = Stop::No;
+    Working m_working = Working::Nothing;
+    Dialogs::Dismissal m_stopQuestion;
     Lifetime m_lifetime;
 };

@@ -25,10 +25,6 @@ QPushButton:pressed {
     background-color: #cde4e4;
 }
 
-QPushButton:focus {
-    border-color: #2a7375;
-}
-
 QPushButton#PushButton2 {
     color: #ffffff;
     background-color: #2a7375;
@@ -100,6 +96,28 @@ QProgressBar#ProgressBar1 {
 QProgressBar#ProgressBar1::chunk {
     background-color: #f08c28;
     border-radius: 4px;
+}
+
+/*
+ * Keyboard focus: a warm ring two pixels wide on every control that takes
+ * it, so the control that Return, Enter or Space will press is found at a
+ * glance. The padding gives back the pixel the wider border takes; the ring
+ * stands in for the desktop's dotted focus box inside the button.
+ */
+QPushButton:focus,
+QPushButton#PushButton2:focus {
+    border: 2px solid #f08c28;
+    padding: 0px 7px;
+    outline: none;
+}
+
+QLineEdit:focus {
+    border: 2px solid #f08c28;
+    padding: 0px 3px;
+}
+
+QTreeView#ListView1:focus {
+    border: 2px solid #f08c28;
 }
 
 QToolTip {

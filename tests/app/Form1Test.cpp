@@ -1,4 +1,5 @@
 #include "app/Form1.h"
+#include "app/FocusRing.h"
 #include "convert/ConversionRun.h"
 #include "inputs/InputList.h"
 #include "support/AppHarness.h"
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 
@@ -81,6 +83,11 @@ TEST_F(Form1Test, windowHasAFixedClientAreaAndItsCaption)
     EXPECT_DOUBLE_EQ(window->font().pointSizeF(), 9);
     EXPECT_TRUE(window->font().bold());
     EXPECT_EQ(window->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_FALSE(window->windowIcon().pixmap(32).isNull());
+    EXPECT_FALSE(QApplication::windowIcon().pixmap(32).isNull());
+    // One size only: minimise and close, nothing to maximise.
+    const auto buttons = Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+    EXPECT_EQ(window->windowFlags() & (buttons | Qt::WindowMaximizeButtonHint), buttons);
 }
 
 TEST_F(Form1Test, listShowsOneUnsortedColumnWithItsToolTip)
@@ -127,6 +134,102 @@ TEST_F(Form1Test, startConvertsTheListedFilesAndLeavesTheBarAtZero)
     EXPECT_EQ(printer.printed, (QStringList{u"/out/a.pdf"_s, u"/out/b.pdf"_s}));
     EXPECT_EQ(control<QProgressBar>("ProgressBar1")->value(), 0);
     EXPECT_EQ(window->mousePointer(), 0);
+}
+
+TEST_F(Form1Test, theClosingBoxListsUpToFifteenFilesThatGotNoPdf)
+{
+    rasteriser.behaviour = [](QString input, ErrorTrap &) -> QCoro::Task<bool> {
+        co_return !input.contains(u"bad"_s);
+    };
+    window->inputList().add(u"/eps/good.eps"_s);
+    QString listed;
+    for (int k = 1; k <= 17; ++k) {
+        window->inputList().add(u"/eps/bad%1.eps"_s.arg(k));
+        if (k <= 15)
+            listed += u"\r/eps/bad%1.eps - No PDF was made."_s.arg(k);
+    }
+    QTest::mouseClick(control<QPushButton>("PushButton2"), Qt::LeftButton);
+    EXPECT_EVENTUALLY_EQ(dialogs.messages(),
+                         QStringList{u"Converted 1 of 18 files.\r\rThese files got no PDF:"_s +
+                                     listed + u"\rand 2 more"_s});
+    EXPECT_EQ(dialogs.shown.back().style, 64);
+}
+
+TEST_F(Form1Test, theStopQuestionStopsAtOnceAndNeverOutlivesTheRun)
+{
+    auto *start = control<QPushButton>("PushButton2");
+    window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
+    rasteriser.gate.close();
+    QTest::mouseClick(start, Qt::LeftButton);
+    // Left unanswered, the question closes as No when the run ends.
+    dialogs.holdQuestions = true;
+    QTest::mouseClick(start, Qt::LeftButton);
+    ASSERT_TRUE(dialogs.questionOpen());
+    rasteriser.gate.open();
+    EXPECT_EVENTUALLY(!window->conversionRun().isRunning());
+    EXPECT_FALSE(dialogs.questionOpen());
+    EXPECT_EQ(dialogs.messages(), (QStringList{u"Stop converting now?"_s, u"Done."_s}));
+
+    // Yes gives up the current entry at once.
+    dialogs.holdQuestions = false;
+    rasteriser.gate.close();
+    QTest::mouseClick(start, Qt::LeftButton);
+    QTest::mouseClick(start, Qt::LeftButton);
+    EXPECT_EVENTUALLY(!window->conversionRun().isRunning());
+    EXPECT_EQ(rasteriser.cancels, 1);
+    EXPECT_EQ(rasteriser.inputs.size(), 3);
+    EXPECT_TRUE(dialogs.messages().constLast().startsWith(u"Conversion stopped.\r\r"_s));
+}
+
+TEST_F(Form1Test, clearingTheListDuringARunEndsItWithoutErrorBoxes)
+{
+    window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s, u"/eps/c.eps"_s});
+    rasteriser.gate.close();
+    QTest::mouseClick(control<QPushButton>("PushButton2"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("PushButton6"), Qt::LeftButton);
+    rasteriser.gate.open();
+    EXPECT_EVENTUALLY(!window->conversionRun().isRunning());
+    EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
+    EXPECT_EQ(rasteriser.inputs.size(), 1);
+    EXPECT_EQ(control<QProgressBar>("ProgressBar1")->value(), 0);
+}
+
+TEST_F(Form1Test, theFocusedButtonIsRingedAndTakesReturnAndEnter)
+{
+    auto *button = control<QPushButton>("PushButton6");
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    button->setFocus();
+    ASSERT_NE(window->focusRing(), nullptr);
+    EXPECT_EQ(window->focusRing()->ringed(), button);
+    QTest::keyClick(button, Qt::Key_Return);
+    QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(clicked.count(), 2);
+}
+
+TEST_F(Form1Test, theLastAddedRowIsScrolledIntoView)
+{
+    auto *list = control<QTreeView>("ListView1");
+    for (int k = 0; k < 40; ++k)
+        window->inputList().add(u"/eps/%1.eps"_s.arg(k));
+    EXPECT_EVENTUALLY(
+        list->viewport()->rect().contains(list->visualRect(list->model()->index(39, 0))));
+}
+
+TEST_F(Form1Test, theColumnDividerCanBeGrabbedAcrossSixPixels)
+{
+    QHeaderView *header = control<QTreeView>("ListView1")->header();
+    QWidget *surface = header->viewport();
+    const int y = header->height() / 2;
+    for (int inside = 1; inside <= 6; ++inside) {
+        header->resizeSection(0, 467);
+        const QPoint grip(467 - inside, y);
+        QTest::mousePress(surface, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(surface, grip + QPoint(40, 0));
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, grip + QPoint(40, 0));
+        EXPECT_EQ(header->sectionSize(0), 507) << inside << " px inside the column";
+    }
 }
 
 TEST_F(Form1Test, closingTheWindowMidRunEndsTheRunWithoutAWord)

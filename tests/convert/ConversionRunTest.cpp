@@ -92,7 +92,8 @@ TEST_F(ConversionRunTest, nameWithoutDotIsReportedAt126AndAbandoned)
     EXPECT_TRUE(shown[0].startsWith(u"Invalid procedure call or argument\r\nin PresslingApp11/7/"
                                     "2013.Form1.PushButton2_Click at line 126\r\r"_s));
     EXPECT_EQ(dialogs.shown[0].title, u"Application Error"_s);
-    EXPECT_EQ(shown[1], u"Done."_s);
+    EXPECT_EQ(shown[1], u"Converted 1 of 2 files.\r\rThese files got no PDF:\r"
+                        "/eps/README - Invalid procedure call or argument"_s);
     // No handshake with an empty path, no staging, no print for the broken entry.
     EXPECT_EQ(printer.handshakes, QStringList{u"/out/b.pdf"_s});
     EXPECT_EQ(rasteriser.inputs, QStringList{u"/eps/b.eps"_s});
@@ -122,10 +123,13 @@ TEST_F(ConversionRunTest, failingStageStepIsReportedAndTheRunGoesOn)
     EXPECT_TRUE(results[1].converted);
     EXPECT_EQ(printer.printed, QStringList{u"/out/good.pdf"_s});
     EXPECT_TRUE(dialogs.messages()[0].contains(u"at line 152"_s));
-    EXPECT_EQ(dialogs.messages().constLast(), u"Done."_s);
+    EXPECT_EQ(
+        dialogs.messages().constLast(),
+        u"Converted 1 of 2 files.\r\rThese files got no PDF:\r/eps/bad.eps - File not found"_s);
+    EXPECT_EQ(dialogs.shown.back().style, 64);
 }
 
-TEST_F(ConversionRunTest, entryWithoutImageMakesNoPdfAndNoMessage)
+TEST_F(ConversionRunTest, entryWithoutImageMakesNoPdfAndNoErrorBox)
 {
     auto run = makeRun();
     printer.outcome = PrinterStage::Outcome::NoImage;
@@ -134,13 +138,15 @@ TEST_F(ConversionRunTest, entryWithoutImageMakesNoPdfAndNoMessage)
     QObject::connect(run.get(), &ConversionRun::entryFinished,
                      [&](const EntryResult &r) { results.push_back(r); });
     finish(run->PushButton2_Click());
-    EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{u"Converted 0 of 1 file.\r\rThese files got no PDF:\r"
+                          "/eps/a.eps - The rasterising script made no image."_s});
     ASSERT_EQ(results.size(), 1u);
     EXPECT_FALSE(results[0].converted);
     EXPECT_EQ(results[0].failedStep, 0);
 }
 
-TEST_F(ConversionRunTest, secondClickOffersToStopAndNeverStartsASecondRun)
+TEST_F(ConversionRunTest, secondClickOffersToStopNowAndNeverStartsASecondRun)
 {
     auto run = makeRun();
     list.addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s, u"/eps/c.eps"_s});
@@ -150,17 +156,21 @@ TEST_F(ConversionRunTest, secondClickOffersToStopAndNeverStartsASecondRun)
 
     dialogs.messageAnswers.push_back(Dialogs::Yes);
     finish(run->PushButton2_Click());
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].text, u"Stop converting after the current file?"_s);
+    finish(std::move(first));
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[0].text, u"Stop converting now?"_s);
     EXPECT_EQ(dialogs.shown[0].style, 4);
     EXPECT_EQ(dialogs.shown[0].title, u"Pressling"_s);
 
-    rasteriser.gate.open();
-    finish(std::move(first));
-    // The current entry finished; the others were never started.
+    // The current entry was given up by the stage at work, the idle one was
+    // left alone; the others were never started.
     EXPECT_EQ(rasteriser.inputs, QStringList{u"/eps/a.eps"_s});
-    EXPECT_EQ(printer.printed, QStringList{u"/out/a.pdf"_s});
-    EXPECT_EQ(dialogs.messages().constLast(), u"Conversion stopped."_s);
+    EXPECT_EQ(rasteriser.cancels, 1);
+    EXPECT_EQ(printer.cancels, 0);
+    EXPECT_TRUE(printer.printed.isEmpty());
+    EXPECT_EQ(dialogs.shown[1].text, u"Conversion stopped.\r\rConverted 0 of 3 files.\r\r"
+                                     "These files got no PDF:\r/eps/a.eps - Stopped."_s);
+    EXPECT_EQ(dialogs.shown[1].style, 64);
     EXPECT_EQ(window.progress.back(), 0);
     EXPECT_EQ(window.pointer, 0);
     EXPECT_FALSE(run->isRunning());
@@ -199,21 +209,20 @@ TEST_F(ConversionRunTest, changesDuringARunShowInLaterEntries)
     EXPECT_EQ(printer.handshakes, (QStringList{u"/out/a.pdf"_s, u"/elsewhere/b.pdf"_s}));
 }
 
-TEST_F(ConversionRunTest, entriesRemovedDuringARunAreReportedAt110)
+TEST_F(ConversionRunTest, aRowRemovedAfterTheCurrentOneLeavesTheRestToConvert)
 {
     auto run = makeRun();
-    list.addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
-    rasteriser.gate.close();
-    auto task = run->PushButton2_Click();
-    list.clear();
-    rasteriser.gate.open();
-    finish(std::move(task));
-    const QStringList shown = dialogs.messages();
-    ASSERT_GE(shown.size(), 2);
-    EXPECT_TRUE(shown[0].startsWith(u"Index out of bounds\r\n"_s));
-    EXPECT_TRUE(shown[0].contains(u"at line 110"_s));
-    EXPECT_EQ(shown.constLast(), u"Done."_s);
-    EXPECT_EQ(rasteriser.inputs.size(), 1);
+    list.addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s, u"/eps/c.eps"_s, u"/eps/d.eps"_s});
+    rasteriser.behaviour = [this](QString input, ErrorTrap &) -> QCoro::Task<bool> {
+        if (input == u"/eps/a.eps"_s)
+            list.remove(4);
+        co_return true;
+    };
+    finish(run->PushButton2_Click());
+    // The run ends where the shorter list ends, without a word about position 4.
+    EXPECT_EQ(rasteriser.inputs, (QStringList{u"/eps/a.eps"_s, u"/eps/b.eps"_s, u"/eps/c.eps"_s}));
+    EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
+    EXPECT_EQ(window.progress, (std::vector<double>{25, 2 * 100.0 / 3, 100, 0}));
 }
 
 TEST_F(ConversionRunTest, heldStagingFilesEndTheRunWithTheReason)

@@ -87,7 +87,9 @@ TEST_F(PdfConversionTest, everyEntryBecomesAOnePagePdfOnThePrintersPaper)
 
     finish(run.PushButton2_Click());
 
-    EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{u"Converted 2 of 3 files.\r\rThese files got no PDF:\r"
+                          "/eps/none.eps - The rasterising script made no image."_s});
     const struct
     {
         QString name;
@@ -131,7 +133,9 @@ TEST_F(PdfConversionTest, aJobThePrinterCannotWriteIsReportedAndTheRunGoesOn)
             << messages[i].toStdString();
         EXPECT_TRUE(messages[i].contains(u"at line 192"_s));
     }
-    EXPECT_EQ(messages[2], u"Done."_s);
+    EXPECT_TRUE(messages[2].startsWith(u"Converted 0 of 2 files.\r\rThese files got no PDF:\r"
+                                       "/eps/a.eps - quillmark-pdf-writer: cannot write "_s))
+        << messages[2].toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(u"missing"_s)));
 }
 

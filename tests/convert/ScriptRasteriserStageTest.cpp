@@ -296,7 +296,12 @@ TEST_F(ScriptRasteriserStageTest, aRunThroughTheRealScriptGoesOnPastABadEntry)
     finish(run.PushButton2_Click());
 
     EXPECT_EQ(printer.printed, (QStringList{u"/out/good.pdf"_s, u"/out/good.pdf"_s}));
-    EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s}) << "no entry failed";
+    // No error box on the way; the closing box names the file that got no PDF.
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(
+        dialogs.messages()[0].startsWith(u"Converted 2 of 3 files.\r\rThese files got no PDF:\r"_s +
+                                         dir.filePath(u"bad.eps"_s) + u" - "_s))
+        << dialogs.messages()[0].toStdString();
     EXPECT_EQ(QDir(dir.filePath(u"stage"_s))
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList())

@@ -9,6 +9,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -152,6 +154,38 @@ TEST_F(WidgetDialogsTest, aDialogRightAfterAnotherBelongsToTheWindowNotToTheClos
     ASSERT_EQ(chooser->parentWidget(), &window);
     click(chooser, QDialogButtonBox::Cancel);
     EXPECT_EQ(finish(std::move(folder)), QString());
+}
+
+TEST_F(WidgetDialogsTest, folderChooserOpensInTheOutputFolderWhenItExists)
+{
+    TempTree tree({u"out/"_s});
+    const QString starts[] = {tree.path(u"out/"_s), tree.path(u"gone/"_s)};
+    for (const QString &start : starts) {
+        dialogs.setFolderStart([start] { return start; });
+        auto task = dialogs.browseForFolder(u"Please select folder:"_s);
+        QFileDialog *dialog = shownFileDialog();
+        ASSERT_NE(dialog, nullptr);
+        const bool exists = start.contains(u"/out/"_s);
+        EXPECT_EQ(dialog->directory().absolutePath() + u'/' == start, exists)
+            << dialog->directory().absolutePath().toStdString();
+        click(dialog, QDialogButtonBox::Cancel);
+        finish(std::move(task));
+    }
+}
+
+TEST_F(WidgetDialogsTest, aQuestionTakenBackClosesAsNo)
+{
+    Dialogs::Dismissal dismissal;
+    auto asked = dialogs.question(u"Stop converting now?"_s, u"Pressling"_s, dismissal);
+    QPointer<QMessageBox> box;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); }));
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+    dismissal.close();
+    EXPECT_EVENTUALLY(!box || !box->isVisible());
+    if (box && box->isVisible()) // never wait for ever on a box left open
+        box->button(QMessageBox::Yes)->click();
+    EXPECT_EQ(finish(std::move(asked)), Dialogs::No);
 }
 
 struct FileNameCase

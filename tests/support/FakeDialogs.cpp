@@ -1,5 +1,9 @@
 #include "support/FakeDialogs.h"
 
+#include "support/FakeStages.h"
+
+#include <QCoro/QCoroSignal>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -17,6 +21,34 @@ QCoro::Task<int> FakeDialogs::messageBox(QString text, int style, QString title)
 {
     shown.push_back({u"message"_s, text, title, style});
     co_return next(messageAnswers, int((style & 0x7) == YesNo ? Yes : Ok));
+}
+
+FakeDialogs::FakeDialogs() : m_held(std::make_unique<Gate>()) {}
+
+FakeDialogs::~FakeDialogs() = default;
+
+QCoro::Task<int> FakeDialogs::question(QString text, QString title, Dismissal &dismissal)
+{
+    if (!holdQuestions)
+        co_return co_await messageBox(text, YesNo, title);
+    shown.push_back({u"message"_s, text, title, YesNo});
+    m_held->close();
+    dismissal.setCloser([this] { answerQuestion(No); });
+    co_await qCoro(m_held.get(), &Gate::opened);
+    co_return m_heldAnswer;
+}
+
+bool FakeDialogs::questionOpen() const
+{
+    return !m_held->isOpen();
+}
+
+void FakeDialogs::answerQuestion(int answer)
+{
+    if (m_held->isOpen())
+        return;
+    m_heldAnswer = answer;
+    m_held->open();
 }
 
 QCoro::Task<QString> FakeDialogs::inputBox(QString prompt, QString title, QString defaultText)

@@ -3,12 +3,16 @@
 #include "platform/Dialogs.h"
 
 #include <deque>
+#include <memory>
 #include <QStringList>
 #include <vector>
 
+class Gate;
+
 // Records every dialog a command shows and answers from preset queues. With
 // nothing preset a message box answers OK (Yes for a question) and every
-// other dialog is cancelled.
+// other dialog is cancelled. A question that can be taken back may be held
+// open instead, as a user who walks away leaves it.
 class FakeDialogs : public Dialogs
 {
 public:
@@ -20,13 +24,22 @@ public:
         int style = 0;
     };
 
+    FakeDialogs();
+    ~FakeDialogs() override;
+
     QCoro::Task<int> messageBox(QString text, int style, QString title) override;
+    QCoro::Task<int> question(QString text, QString title, Dismissal &dismissal) override;
     QCoro::Task<QString> inputBox(QString prompt, QString title, QString defaultText) override;
     QCoro::Task<QString> openFiles(QString title, QString filter) override;
     QCoro::Task<QString> browseForFolder(QString title) override;
 
     // The texts of the message boxes shown so far.
     QStringList messages() const;
+
+    // While set, questions wait for answerQuestion() or their dismissal.
+    bool holdQuestions = false;
+    bool questionOpen() const;
+    void answerQuestion(int answer);
 
     std::vector<Shown> shown;
     std::deque<int> messageAnswers;
@@ -35,4 +48,8 @@ public:
     std::deque<QString> folderAnswers;
     QString lastInputDefault;
     QString lastFilter;
+
+private:
+    std::unique_ptr<Gate> m_held;
+    int m_heldAnswer = No;
 };

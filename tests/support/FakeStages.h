@@ -34,13 +34,19 @@ public:
     QString beginRun() override { return refusal; }
     void endRun() override { ++runsEnded; }
     QCoro::Task<bool> rasterise(QString inputPath, ErrorTrap &trap) override;
+    // Gives up the held entry: rasterise() returns false without a word.
+    void cancel() override;
 
     QStringList inputs;
+    int cancels = 0;
     QString refusal;
     int runsEnded = 0;
     Gate gate;
     // Lets a test fail a step of the stage, or decide per input.
     std::function<QCoro::Task<bool>(QString, ErrorTrap &)> behaviour;
+
+private:
+    bool m_cancelled = false;
 };
 
 class FakePrinter : public PrinterStage
@@ -48,8 +54,10 @@ class FakePrinter : public PrinterStage
 public:
     QCoro::Task<> handshake(QString outputPath, ErrorTrap &trap) override;
     QCoro::Task<Outcome> print(QString outputPath, ErrorTrap &trap) override;
+    void cancel() override { ++cancels; }
 
     QStringList handshakes;
+    int cancels = 0;
     QStringList printed;
     Outcome outcome = Outcome::Printed;
 };
