@@ -87,3 +87,69 @@ if ((pairs)); then
   printf 'pdf size / jpeg size:                mean %.4f, worst %.4f (target <= 1.02)\n' \
     "$(calc "$sum / $pairs")" "$worst"
 fi
+
+# Output modes: `pressling --convert` with each set of output options against
+# ps2pdf -dEPSCrop, in time and in the size of each file's PDF over ps2pdf's
+# for the same file. ps2pdf runs again here, beside the modes, so the shared
+# machine's load weighs on both alike; processor time (the programs' own and
+# their children's) is printed beside the wall clock, as it depends far less
+# on that load. The two goals are when a mode is worth choosing over ps2pdf.
+output_modes() {
+  local modes=(
+    "paper+JPEG (default)|"
+    "figure+JPEG|--page figure"
+    "figure+lossless|--page figure --lossless"
+    "vector paper|--vector"
+    "vector figure|--page figure --vector"
+  )
+  local -A goals=(["figure+lossless"]="1.5 4" ["vector figure"]="1.2 1.2") # time, median size
+  local TIMEFORMAT='%R %U %S'
+  local entry name options out ref times real user system cpu ratios median worst ok
+  local ref_real ref_cpu time_goal size_goal verdicts=()
+  # Runs the command given, sets `real` and `cpu` (user + system) in seconds.
+  timed() {
+    times=$({ time "$@" >/dev/null 2>&1; } 2>&1)
+    read -r real user system <<<"$times"
+    cpu=$(calc "$user + $system")
+  }
+  ps2pdf_all() {
+    local f
+    for f in "${files[@]}"; do
+      ps2pdf -dEPSCrop "$f" "$work/ps2pdf/$(basename "$f" .eps).pdf" || true
+    done
+  }
+  timed ps2pdf_all
+  ref_real=$real ref_cpu=$cpu
+  printf '\n%-22s %8s %8s %9s %8s %9s %9s %9s %6s\n' "output mode ($n files)" seconds files/s \
+    "x ps2pdf" "cpu s" "cpu x" "size med" "size max" "made"
+  printf '%-22s %8.2f %8s %9.2f %8.2f %9.2f %9.2f %9.2f %6s\n' "ps2pdf -dEPSCrop" "$real" \
+    "$(rate "$n" "$real")" 1 "$cpu" 1 1 1 "$n"
+  for entry in "${modes[@]}"; do
+    name=${entry%%|*}
+    options=${entry#*|}
+    out="$work/mode-${name//[^a-zA-Z]/_}"
+    mkdir -p "$out"
+    # shellcheck disable=SC2086 # the options split on purpose
+    timed "$STAGE/pressling" --convert --output "$out" $options "$work/corpus"
+    ok=$(find "$out" -name '*.pdf' | wc -l)
+    ratios=$(for pdf in "$out"/*.pdf; do
+      ref="$work/ps2pdf/$(basename "$pdf")"
+      [ -s "$ref" ] && calc "$(stat -c %s "$pdf") / $(stat -c %s "$ref")" && echo
+    done | sort -g)
+    median=$(awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2];
+      else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }' <<<"$ratios")
+    worst=$(tail -n 1 <<<"$ratios")
+    printf '%-22s %8.2f %8s %9.2f %8.2f %9.2f %9.2f %9.2f %6s\n' "$name" "$real" "$(rate "$n" "$real")" \
+      "$(calc "$real / $ref_real")" "$cpu" "$(calc "$cpu / $ref_cpu")" "$median" "${worst:-nan}" "$ok"
+    if [ -n "${goals[$name]:-}" ]; then
+      read -r time_goal size_goal <<<"${goals[$name]}"
+      verdicts+=("$(awk -v name="$name" -v t="$(calc "$real / $ref_real")" -v c="$(calc "$cpu / $ref_cpu")" \
+        -v s="$median" -v tg="$time_goal" -v sg="$size_goal" 'BEGIN {
+          printf "%s: time %.2fx, cpu %.2fx (goal <= %sx) %s; median size %.2fx (goal <= %sx) %s",
+            name, t, c, tg, t <= tg ? "met" : "MISSED", s, sg, s <= sg ? "met" : "MISSED" }')")
+    fi
+  done
+  echo
+  printf '%s\n' "${verdicts[@]}"
+}
+output_modes

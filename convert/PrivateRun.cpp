@@ -20,11 +20,13 @@ namespace {
 const QString LockName = u"run.lock"_s;
 
 // The paper name as the user stored it, if any, so the run's key follows
-// the same rule (stored name, else the system's paper) as the user's.
-void copyPaper(const RegistryStore &from, RegistryStore &to)
+// the same rule (stored name, else the system's paper) as the user's. The
+// run's key must exist first: the store refuses a value for a missing key.
+QString copyPaper(const RegistryStore &from, RegistryStore &to)
 {
     if (const auto paper = from.readValue(PdfWriterKey::KeyPath, PdfWriterKey::PaperSize))
-        to.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::PaperSize, *paper);
+        return to.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::PaperSize, *paper);
+    return {};
 }
 
 } // namespace
@@ -60,9 +62,10 @@ PrivateRun::PrivateRun(const RegistryStore &userKey, const PdfWriterOptions &opt
         return;
     }
     IniRegistryStore key(keyFolder());
-    copyPaper(userKey, key);
-    if (const QString why = options.write(key); !why.isEmpty())
+    if (QString why = options.write(key); !why.isEmpty())
         m_error = why;
+    else
+        m_error = copyPaper(userKey, key);
 }
 
 PrivateRun::~PrivateRun()
