@@ -9,6 +9,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/SystemServices.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <QFileInfo>

@@ -3,15 +3,14 @@
 #include "convert/ConversionRun.h"
 #include "inputs/InputList.h"
 
-BatchWorker::BatchWorker(ConversionStages stages, QString outputFolderText, Dialogs &dialogs,
-                         QObject *parent)
-    : QObject(parent), m_window(std::move(outputFolderText)), m_list(new InputList(this))
+BatchWorker::BatchWorker(ConversionStages stages, QString outputFolderText, Dialogs &dialogs)
+    : m_window(std::move(outputFolderText)), m_list(std::make_unique<InputList>())
 {
     m_run = std::make_unique<ConversionRun>(
         ConversionRun::Parts{*m_list, m_window, dialogs, *stages.rasteriser, *stages.printer});
-    connect(m_run.get(), &ConversionRun::entryFinished, this, [this](const EntryResult &result) {
-        m_result = std::make_unique<EntryResult>(result);
-    });
+    QObject::connect(
+        m_run.get(), &ConversionRun::entryFinished, m_run.get(),
+        [this](const EntryResult &result) { m_result = std::make_unique<EntryResult>(result); });
 }
 
 BatchWorker::~BatchWorker() = default;

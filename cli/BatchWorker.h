@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <QCoro/QCoroTask>
-#include <QObject>
 
 class ConversionRun;
 class Dialogs;
@@ -16,14 +15,13 @@ struct EntryResult;
 // One of the batch's workers: the window's conversion run over stages of
 // its own, fed one entry at a time, so the workers can share one list in
 // whatever order they finish.
-class BatchWorker : public QObject
+class BatchWorker
 {
-    Q_OBJECT
-
 public:
-    BatchWorker(ConversionStages stages, QString outputFolderText, Dialogs &dialogs,
-                QObject *parent = nullptr);
-    ~BatchWorker() override;
+    BatchWorker(ConversionStages stages, QString outputFolderText, Dialogs &dialogs);
+    ~BatchWorker();
+    BatchWorker(const BatchWorker &) = delete;
+    BatchWorker &operator=(const BatchWorker &) = delete;
 
     // Converts one entry. Nothing when the stages would not start (they say
     // why through the dialogs) and so no entry can be converted here.
@@ -33,7 +31,7 @@ public:
 
 private:
     ConsoleWindow m_window;
-    InputList *m_list = nullptr;
+    std::unique_ptr<InputList> m_list;
     std::unique_ptr<ConversionRun> m_run;
     std::unique_ptr<EntryResult> m_result;
 };

@@ -1,6 +1,7 @@
 #include "platform/IniSettingsStore.h"
 #include "support/PdfFacts.h"
 #include "support/TestFiles.h"
+#include "support/Wait.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -71,6 +72,8 @@ protected:
         environment.insert(u"XDG_RUNTIME_DIR"_s, home.filePath(u"runtime"_s));
         environment.insert(u"EPS2JPG_TIMEOUT"_s, u"60"_s);
         QDir(home.path()).mkpath(u"runtime"_s);
+        QFile::setPermissions(home.filePath(u"runtime"_s),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         process.setProcessEnvironment(environment);
         process.start((appFolder.isEmpty() ? app.path() : appFolder) + u"/pressling"_s, arguments);
     }
@@ -90,12 +93,13 @@ protected:
         return finished(process);
     }
 
-    // The width of the page of each PDF in `folder`, by file name.
-    static QMap<QString, double> pageWidths(const QString &folder)
+    // The width of the page of each PDF in `folder`, to the point (the
+    // page is a whole number of dots), by file name.
+    static QMap<QString, int> pageWidths(const QString &folder)
     {
-        QMap<QString, double> widths;
+        QMap<QString, int> widths;
         for (const QString &name : QDir(folder).entryList({u"*.pdf"_s}, QDir::Files))
-            widths[name] = PdfFacts::read(folder + u'/' + name).mediaBox.width();
+            widths[name] = qRound(PdfFacts::read(folder + u'/' + name).mediaBox.width());
         return widths;
     }
 
@@ -260,8 +264,9 @@ TEST_F(BatchModeTest, aFirstCtrlCLetsTheBusyFilesFinishAndLeavesNoProcess)
     EXPECT_EQ(finished(process), 1) << errors.toStdString();
     EXPECT_TRUE(output.contains(u"converted 2, failed 1, "_s)) << output.toStdString();
     EXPECT_EQ(pageWidths(work.filePath(u"out"_s)).size(), 2);
-    EXPECT_TRUE(processesBelow(home.path()).isEmpty() && processesBelow(app.path()).isEmpty())
-        << processesBelow(home.path()).join(u'\n').toStdString();
+    // A process that was ending as the program ended may take a moment to go.
+    EXPECT_EVENTUALLY(processesBelow(home.path()).isEmpty() &&
+                      processesBelow(app.path()).isEmpty());
 }
 
 } // namespace

@@ -7,7 +7,8 @@ set -eu
 stage=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/figures" "$work/pdf" "$work/runtime"
+mkdir -p "$work/figures" "$work/pdf"
+mkdir -m 700 "$work/runtime"
 export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 
