@@ -2,7 +2,8 @@
 # Conversion benchmark: times `pressling --convert` on a generated corpus
 # against Ghostscript alone with the rasterising script's own settings (the
 # floor the pipeline cannot beat) and against what users run instead
-# (ps2pdf -dEPSCrop, epstopdf). Prints a table; asserts nothing.
+# (ps2pdf -dEPSCrop, epstopdf), then how files per second grow with the
+# number of workers. Prints tables; asserts nothing.
 #   bench/convert.sh [COUNT]
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -153,3 +154,42 @@ output_modes() {
   printf '%s\n' "${verdicts[@]}"
 }
 output_modes
+# ---------------------------------------------------------------------------
+# Workers: files per second with -j 1, -j 2 and the default (one per
+# processor), on the corpus and on its files repeated to at least 100
+# entries, with the program's own processor time per entry and its peak
+# memory, from which each further worker's share follows.
+jobs_bench() {
+  local reps list=() label jobs t0 seconds cpu_ms peak_kib peak_one=0 seconds_one=1 entries
+  reps=$(((100 + n - 1) / n))
+  for ((r = 0; r < reps; r++)); do list+=("${files[@]}"); done
+  printf '\nworkers (%s processors, load %s)\n' "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
+  printf '%-10s %-7s %8s %10s %10s %14s %12s\n' \
+    "list" "jobs" "entries" "seconds" "files/s" "cpu/entry ms" "peak KiB"
+  for label in corpus repeated; do
+    if [ "$label" = corpus ]; then entries=$n; else entries=${#list[@]}; fi
+    for jobs in 1 2 default; do
+      local j=()
+      [ "$jobs" = default ] || j=(-j "$jobs")
+      rm -rf "$work/pdf-jobs" && mkdir -p "$work/pdf-jobs"
+      t0=$(now)
+      if [ "$label" = corpus ]; then
+        PRESSLING_RESOURCE_REPORT="$work/resources-jobs" "$STAGE/pressling" --convert "${j[@]}" \
+          -o "$work/pdf-jobs" -- "${files[@]}" >/dev/null || true
+      else
+        PRESSLING_RESOURCE_REPORT="$work/resources-jobs" "$STAGE/pressling" --convert "${j[@]}" \
+          -o "$work/pdf-jobs" -- "${list[@]}" >/dev/null || true
+      fi
+      seconds=$(elapsed "$t0" "$(now)")
+      read -r cpu_ms peak_kib <"$work/resources-jobs"
+      if [ "$jobs" = 1 ]; then peak_one=$peak_kib seconds_one=$seconds; fi
+      printf '%-10s %-7s %8d %10.2f %10s %14.1f %12d\n' "$label" "$jobs" "$entries" "$seconds" \
+        "$(rate "$entries" "$seconds")" "$(calc "$cpu_ms / $entries")" "$peak_kib"
+      if [ "$jobs" = 2 ]; then
+        printf '%-10s %-7s -j 2 is %.2f times -j 1 (goal 1.8); the second worker adds %d KiB\n' \
+          "" "" "$(calc "$seconds_one / $seconds")" "$((peak_kib - peak_one))"
+      fi
+    done
+  done
+}
+jobs_bench

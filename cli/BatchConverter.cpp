@@ -1,9 +1,14 @@
 #include "cli/BatchConverter.h"
 
+#include "cli/BatchWorker.h"
+#include "cli/EntryQueue.h"
 #include "convert/ConversionRun.h"
+#include "convert/OutputName.h"
+#include "core/RuntimeError.h"
 #include "inputs/FilesInTree.h"
 #include "inputs/InputList.h"
 
+#include <algorithm>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -20,24 +25,45 @@ QString lineSafe(QString text)
     return text;
 }
 
+// The PDF path each entry will have; "" when it has none, as its run will
+// report.
+QList<QString> outputPaths(const InputList &list, const QString &folderText)
+{
+    QList<QString> paths;
+    paths.reserve(list.count());
+    for (int i = 1; i <= list.count(); ++i) {
+        try {
+            paths.append(outputPathFor(folderText, list.entry(i)));
+        } catch (const RuntimeError &) {
+            paths.append(QString());
+        }
+    }
+    return paths;
+}
+
 } // namespace
 
-BatchConverter::BatchConverter(ConversionStages stages, QString outputFolderText, Streams streams,
-                               QObject *parent)
-    : QObject(parent), m_streams(streams), m_window(std::move(outputFolderText)),
-      m_dialogs(streams.errors), m_list(new InputList(this))
+BatchConverter::BatchConverter(QList<ConversionStages> workers, QString outputFolderText,
+                               Streams streams, QObject *parent)
+    : QObject(parent), m_streams(streams), m_dialogs(streams.errors),
+      m_outputFolderText(std::move(outputFolderText)), m_list(new InputList(this))
 {
-    m_run = std::make_unique<ConversionRun>(
-        ConversionRun::Parts{*m_list, m_window, m_dialogs, *stages.rasteriser, *stages.printer});
-    connect(m_run.get(), &ConversionRun::entryStarted, this, &BatchConverter::showProgress);
-    connect(m_run.get(), &ConversionRun::entryFinished, this, &BatchConverter::printResult);
+    for (const ConversionStages &stages : workers)
+        m_workers.push_back(std::make_unique<BatchWorker>(stages, m_outputFolderText, m_dialogs));
 }
 
 BatchConverter::~BatchConverter() = default;
 
+CommandWindow &BatchConverter::window(int worker)
+{
+    return m_workers.at(worker)->window();
+}
+
 void BatchConverter::requestStop()
 {
-    m_run->requestStop();
+    m_stopRequested = true;
+    if (m_queue)
+        m_queue->stop();
 }
 
 QCoro::Task<int> BatchConverter::convert(QStringList paths)
@@ -50,8 +76,25 @@ QCoro::Task<int> BatchConverter::convert(QStringList paths)
     }
     m_clock.start();
     const int listed = m_list->count();
-    if (listed > 0)
-        co_await m_run->PushButton2_Click();
+    m_results.assign(listed, std::nullopt);
+    m_queue = std::make_unique<EntryQueue>(outputPaths(*m_list, m_outputFolderText));
+    if (m_stopRequested)
+        m_queue->stop();
+
+    // The workers start at once and are then waited for in turn.
+    const int busy = std::min(listed, int(m_workers.size()));
+    std::vector<QCoro::Task<>> working;
+    for (int worker = 0; worker < busy; ++worker)
+        working.push_back(work(worker));
+    for (QCoro::Task<> &task : working)
+        co_await task;
+
+    // Entries left waiting behind a stop leave gaps; those after them that
+    // did finish are still said.
+    for (; m_printed < listed; ++m_printed) {
+        if (m_results[m_printed])
+            printResult(*m_results[m_printed]);
+    }
     clearProgressLine();
     const int missed = listed - m_converted - m_failed; // stopped before they started
     m_streams.out << u"converted %1, failed %2, %3 s"_s.arg(m_converted)
@@ -61,13 +104,39 @@ QCoro::Task<int> BatchConverter::convert(QStringList paths)
     co_return m_converted == listed &&listed > 0 ? 0 : 1;
 }
 
-void BatchConverter::showProgress(int position, int count, const QString &inputPath)
+QCoro::Task<> BatchConverter::work(int worker)
+{
+    while (const int position = m_queue->next(worker)) {
+        showProgress();
+        const auto result = co_await m_workers.at(worker)->convert(m_list->entry(position));
+        m_queue->finished(position);
+        if (!result) {
+            requestStop(); // the stages refused: no other worker will fare better
+            break;
+        }
+        finish(position, *result);
+    }
+}
+
+void BatchConverter::finish(int position, const EntryResult &result)
+{
+    ++(result.converted ? m_converted : m_failed);
+    m_results[position - 1] = result;
+    while (m_printed < int(m_results.size()) && m_results[m_printed]) {
+        printResult(*m_results[m_printed]);
+        m_results[m_printed].reset();
+        ++m_printed;
+    }
+    showProgress();
+}
+
+void BatchConverter::showProgress()
 {
     if (!m_streams.terminal)
         return;
-    m_streams.out << u"\r\x1b[K[%1/%2] %3  %4 s"_s.arg(position)
-                         .arg(count)
-                         .arg(lineSafe(QFileInfo(inputPath).fileName()))
+    m_streams.out << u"\r\x1b[K[%1/%2] %3 failed  %4 s"_s.arg(m_converted + m_failed)
+                         .arg(m_list->count())
+                         .arg(m_failed)
                          .arg(m_clock.elapsed() / 1000.0, 0, 'f', 1);
     m_streams.out.flush();
     m_progressShown = true;
@@ -85,11 +154,9 @@ void BatchConverter::printResult(const EntryResult &result)
 {
     clearProgressLine();
     if (result.converted) {
-        ++m_converted;
         m_streams.out << "ok\t" << lineSafe(result.inputPath) << '\t' << lineSafe(result.outputPath)
                       << Qt::endl;
     } else {
-        ++m_failed;
         m_streams.out << "failed\t" << lineSafe(result.inputPath) << '\t' << result.failedStep
                       << '\t' << lineSafe(result.reason) << Qt::endl;
     }

@@ -1,21 +1,28 @@
 #pragma once
 
 #include "cli/ConsoleDialogs.h"
-#include "cli/ConsoleWindow.h"
 #include "convert/ConversionStages.h"
 
 #include <memory>
+#include <optional>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QTextStream>
+#include <vector>
 
-class ConversionRun;
+class BatchWorker;
+class CommandWindow;
+class EntryQueue;
 class InputList;
 struct EntryResult;
 
 // `pressling --convert`: the window's conversion run, driven without a
-// window. It prints one line per entry on the output and a summary at the end.
+// window by one worker per set of stages, all on this one event loop (the
+// work itself is done by the workers' child processes). It prints one line
+// per entry in the order of the list, whatever order they finish in, and a
+// summary at the end.
 class BatchConverter : public QObject
 {
     Q_OBJECT
@@ -28,7 +35,9 @@ public:
         bool terminal = false; // the output is a terminal: show a live progress line
     };
 
-    BatchConverter(ConversionStages stages, QString outputFolderText, Streams streams,
+    // One worker per entry of `workers`: each set of stages is used by
+    // one worker alone.
+    BatchConverter(QList<ConversionStages> workers, QString outputFolderText, Streams streams,
                    QObject *parent = nullptr);
     ~BatchConverter() override;
 
@@ -37,24 +46,31 @@ public:
     // entry became a PDF, 1 otherwise.
     QCoro::Task<int> convert(QStringList paths);
 
-    // Ends after the current entry; the summary is still printed.
+    // Every worker ends after its current entry; the summary is still printed.
     void requestStop();
 
     InputList &inputList() const { return *m_list; }
-    CommandWindow &window() { return m_window; }
+    CommandWindow &window(int worker);
 
 private:
-    void showProgress(int position, int count, const QString &inputPath);
+    QCoro::Task<> work(int worker);
+    void finish(int position, const EntryResult &result);
     void printResult(const EntryResult &result);
+    void showProgress();
     void clearProgressLine();
 
     Streams m_streams;
-    ConsoleWindow m_window;
     ConsoleDialogs m_dialogs;
+    QString m_outputFolderText;
+    std::vector<std::unique_ptr<BatchWorker>> m_workers;
     InputList *m_list = nullptr;
-    std::unique_ptr<ConversionRun> m_run;
+    std::unique_ptr<EntryQueue> m_queue;
+    // Finished entries whose line waits for those before it.
+    std::vector<std::optional<EntryResult>> m_results;
+    int m_printed = 0;
     QElapsedTimer m_clock;
     int m_converted = 0;
     int m_failed = 0;
+    bool m_stopRequested = false;
     bool m_progressShown = false;
 };

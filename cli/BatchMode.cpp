@@ -3,23 +3,24 @@
 #include "cli/BatchConverter.h"
 #include "cli/CommandLine.h"
 #include "cli/ConsoleDialogs.h"
+#include "cli/PrivatePipeline.h"
 #include "cli/StopSignal.h"
-#include "convert/ConversionPipeline.h"
-#include "convert/PrivateRun.h"
 #include "core/StartupRoutines.h"
-#include "platform/keystore/IniRegistryStore.h"
 #include "platform/SettingsStore.h"
-#include "platform/SystemPrinterCollection.h"
 #include "platform/SystemServices.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +43,17 @@ std::optional<QString> outputFolderText(const CommandLineRequest &request, const
     if (!QFileInfo(folder).isDir())
         return std::nullopt;
     return text;
+}
+
+// One worker per processor this process may run on: a job given a share of
+// the machine (taskset, a batch scheduler's cgroup) keeps to it.
+int defaultJobs()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return CPU_COUNT(&allowed);
+    return std::max(1, QThread::idealThreadCount());
 }
 
 // For the benchmark: this process's own processor time and peak memory,
@@ -97,25 +109,26 @@ int runBatchMode(int &argc, char **argv, const CommandLineRequest &request)
         return 2;
     }
 
-    // The run stages its files and keeps its printer key in folders of its
-    // own, so it never crosses the window or another command line.
-    const PrivateRun run(*system.registry,
-                         request.outputOptions(PdfWriterOptions::read(*system.registry)));
-    if (!run.error().isEmpty()) {
-        errors << "pressling: " << run.error() << Qt::endl;
-        return 1;
+    // Each worker stages its files and keeps its printer key in folders of
+    // its own, so it never crosses the window, another command line or
+    // another worker. The workers are child processes doing the work, so one
+    // event loop drives them all.
+    const PdfWriterOptions options =
+        request.outputOptions(PdfWriterOptions::read(*system.registry));
+    const int jobs = request.jobs > 0 ? request.jobs : defaultJobs();
+    std::vector<std::unique_ptr<PrivatePipeline>> pipelines;
+    QList<ConversionStages> stages;
+    for (int i = 0; i < jobs; ++i) {
+        pipelines.push_back(std::make_unique<PrivatePipeline>(system, options));
+        if (const QString why = pipelines.back()->error(); !why.isEmpty()) {
+            errors << "pressling: " << why << Qt::endl;
+            return 1;
+        }
+        stages.append(pipelines.back()->stages());
     }
-    IniRegistryStore key(run.keyFolder());
-    SystemPrinterCollection printers(system.applicationFolder, key);
-    printers.setKeyFolder(run.keyFolder());
-    Platform platform = system;
-    platform.registry = &key;
-    platform.printers = &printers;
-
-    ConversionPipeline pipeline(platform, {run.stagingFolder(), run.keyFolder()});
-    BatchConverter converter(pipeline.stages(), *folderText,
-                             {out, errors, bool(::isatty(STDOUT_FILENO))});
-    pipeline.attachWindow(converter.window());
+    BatchConverter converter(stages, *folderText, {out, errors, bool(::isatty(STDOUT_FILENO))});
+    for (int i = 0; i < jobs; ++i)
+        pipelines[i]->attachWindow(converter.window(i));
 
     StopSignal stop;
     QObject::connect(&stop, &StopSignal::stopRequested, &converter, [&] {

@@ -12,6 +12,19 @@ CommandLineRequest usageError(const QString &message)
     return request;
 }
 
+// Beyond this many workers the machine runs out of processors and descriptors
+// long before the conversion gets faster.
+constexpr int MaxJobs = 1024;
+
+std::optional<int> jobCount(const QString &value)
+{
+    bool number = false;
+    const int jobs = value.toInt(&number);
+    if (!number || jobs < 1 || jobs > MaxJobs)
+        return std::nullopt;
+    return jobs;
+}
+
 } // namespace
 
 CommandLineRequest parseCommandLine(const QStringList &arguments)
@@ -66,6 +79,16 @@ CommandLineRequest parseCommandLine(const QStringList &arguments)
                                       .arg(PdfWriterOptions::MinResolution)
                                       .arg(PdfWriterOptions::MaxResolution));
             request.resolution = dpi;
+        } else if (argument == u"--jobs"_s || argument.startsWith(u"--jobs="_s) ||
+                   argument.startsWith(u"-j"_s)) {
+            QString value = argument.startsWith(u"--jobs="_s) ? argument.mid(7)
+                            : argument.startsWith(u"-j"_s) && argument.size() > 2
+                                ? argument.mid(2)
+                                : (i + 1 < arguments.size() ? arguments.at(++i) : QString());
+            const auto jobs = jobCount(value);
+            if (!jobs)
+                return usageError(u"option --jobs takes a number from 1 to %1"_s.arg(MaxJobs));
+            request.jobs = *jobs;
         } else if (argument == u"--lossless"_s) {
             request.lossless = true;
         } else if (argument == u"--vector"_s) {
@@ -110,6 +133,7 @@ QString usageText()
            "  --lossless         embed the rendered page losslessly instead of as a JPEG\n"
            "                     (no ringing on line art; larger files)\n"
            "  --resolution DPI   render at DPI dots per inch, 72 to 1200 (default 300)\n"
+           "  -j, --jobs N       convert N files at once (default: one per processor)\n"
            "  --vector           keep the figure's vector graphics, text and fonts instead\n"
            "                     of rendering it (smallest files, searchable text)\n"
            "  -h, --help         show this help and exit\n"
@@ -125,7 +149,11 @@ QString usageText()
            "tab-separated. A newline, tab or backslash in a name or reason is written as\n"
            "\\n, \\t or \\\\, so every file keeps its one line.\n"
            "\n"
+           "The lines come in the order of the PATHs whatever order the files finish in.\n"
+           "Files whose PDFs would have the same name are converted one after another in\n"
+           "that order, so the last of them is the PDF that stays, as with --jobs 1.\n"
+           "\n"
            "Exit status: 0 when every file became a PDF, 1 when any failed, 2 for a usage\n"
-           "error. Ctrl+C stops after the current file; a second Ctrl+C, or SIGTERM, ends\n"
+           "error. Ctrl+C stops after the current files; a second Ctrl+C, or SIGTERM, ends\n"
            "at once.\n"_s;
 }

@@ -22,6 +22,7 @@ struct CommandLineRequest
     QString outputFolder; // empty: the stored output folder
     QStringList paths;
     QString error;
+    int jobs = 0; // workers converting at once; 0: one per processor the run may use
 
     // Output options for this run alone, over the stored printer preferences.
     std::optional<PdfWriterOptions::Page> page;

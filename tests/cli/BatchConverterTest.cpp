@@ -18,7 +18,7 @@ protected:
 
     int convert(const QStringList &paths)
     {
-        BatchConverter converter({&rasteriser, &printer}, u"/out/"_s, {out, errors, false});
+        BatchConverter converter({{&rasteriser, &printer}}, u"/out/"_s, {out, errors, false});
         return finish(converter.convert(paths));
     }
 
@@ -77,7 +77,7 @@ TEST_F(BatchConverterTest, nothingToConvertIsAFailure)
 
 TEST_F(BatchConverterTest, stopEndsAfterTheCurrentEntryAndCountsTheRestAsFailed)
 {
-    BatchConverter converter({&rasteriser, &printer}, u"/out/"_s, {out, errors, false});
+    BatchConverter converter({{&rasteriser, &printer}}, u"/out/"_s, {out, errors, false});
     rasteriser.gate.close();
     auto task = converter.convert({u"/eps/a.eps"_s, u"/eps/b.eps"_s, u"/eps/c.eps"_s});
     converter.requestStop();
@@ -87,6 +87,33 @@ TEST_F(BatchConverterTest, stopEndsAfterTheCurrentEntryAndCountsTheRestAsFailed)
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], u"ok\t/eps/a.eps\t/out/a.pdf"_s);
     EXPECT_TRUE(lines[1].startsWith(u"converted 1, failed 2, "_s));
+}
+
+TEST_F(BatchConverterTest, workersSayTheListInOrderAndHoldALaterSamePdfBehindTheEarlier)
+{
+    // Three workers share the fakes; the gate holds every rasterising entry.
+    BatchConverter converter(
+        {{&rasteriser, &printer}, {&rasteriser, &printer}, {&rasteriser, &printer}}, u"/out/"_s,
+        {out, errors, false});
+    rasteriser.gate.close();
+    auto task = converter.convert({u"/a/x.eps"_s, u"/eps/y.eps"_s, u"/b/x.eps"_s, u"/eps/README"_s,
+                                   u"/eps/y.eps"_s, u"/eps/z.eps"_s});
+    // x and y are in hand, README has failed, z took the third worker; the
+    // second x and y wait for the first ones.
+    EXPECT_EQ(rasteriser.inputs, (QStringList{u"/a/x.eps"_s, u"/eps/y.eps"_s, u"/eps/z.eps"_s}));
+    EXPECT_TRUE(output.isEmpty());
+    rasteriser.gate.open();
+    EXPECT_EQ(finish(std::move(task)), 1);
+    EXPECT_LT(rasteriser.inputs.indexOf(u"/a/x.eps"_s), rasteriser.inputs.indexOf(u"/b/x.eps"_s));
+    const QStringList lines = outputLines();
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_EQ(lines[0], u"ok\t/a/x.eps\t/out/x.pdf"_s);
+    EXPECT_EQ(lines[1], u"ok\t/eps/y.eps\t/out/y.pdf"_s);
+    EXPECT_EQ(lines[2], u"ok\t/b/x.eps\t/out/x.pdf"_s);
+    EXPECT_TRUE(lines[3].startsWith(u"failed\t/eps/README\t126\t"_s));
+    EXPECT_EQ(lines[4], u"ok\t/eps/y.eps\t/out/y.pdf"_s);
+    EXPECT_EQ(lines[5], u"ok\t/eps/z.eps\t/out/z.pdf"_s);
+    EXPECT_TRUE(lines[6].startsWith(u"converted 5, failed 1, "_s));
 }
 
 TEST_F(BatchConverterTest, heldStagingFilesAreSaidOnTheErrorOutput)

@@ -1,15 +1,18 @@
 #include "platform/IniSettingsStore.h"
+#include "support/PdfFacts.h"
 #include "support/TestAppFolder.h"
 #include "support/TestFiles.h"
+#include "support/Wait.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -19,6 +22,30 @@ namespace {
 
 const QByteArray Figure = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 200 100\n"
                           "0 0 1 setrgbcolor 10 10 180 80 rectfill showpage\n";
+
+// A figure whose page, with --page figure, tells which figure it came from.
+QByteArray figureOfWidth(int width, const char *work = "")
+{
+    return "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 " + QByteArray::number(width) + " 100\n" +
+           work + "\n0 setgray 5 5 20 20 rectfill showpage\n";
+}
+
+// Ghostscript counting for a second or more before it draws.
+const char *const SlowWork = "0 1 30000000 { pop } for";
+
+// The processes whose command line or working folder lies below `folder`.
+QStringList processesBelow(const QString &folder)
+{
+    QStringList found;
+    const QStringList pids = QDir(u"/proc"_s).entryList({u"[0-9]*"_s}, QDir::Dirs);
+    for (const QString &pid : pids) {
+        const QByteArray commandLine = readFile(u"/proc/%1/cmdline"_s.arg(pid)).replace('\0', ' ');
+        const QString cwd = QFileInfo(u"/proc/%1/cwd"_s.arg(pid)).symLinkTarget();
+        if (commandLine.contains(folder.toUtf8()) || cwd.startsWith(folder))
+            found.append(QString::fromUtf8(commandLine));
+    }
+    return found;
+}
 
 // Runs the real program from a copy of the built program folder, so its
 // staging folder is its own, with no display and a settings folder of its own.
@@ -36,20 +63,45 @@ protected:
         ASSERT_TRUE(writeFile(work.filePath(u"figures/sub/map.EPS"_s), Figure));
     }
 
-    int run(const QStringList &arguments)
+    void start(QProcess &process, const QStringList &arguments, const QString &appFolder = {})
     {
-        QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             environment.remove(QString::fromLatin1(name));
         environment.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
         environment.insert(u"XDG_CACHE_HOME"_s, home.filePath(u"cache"_s));
+        environment.insert(u"XDG_RUNTIME_DIR"_s, home.filePath(u"runtime"_s));
+        environment.insert(u"EPS2JPG_TIMEOUT"_s, u"60"_s);
+        QDir(home.path()).mkpath(u"runtime"_s);
+        QFile::setPermissions(home.filePath(u"runtime"_s),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         process.setProcessEnvironment(environment);
-        process.start(app.filePath(u"pressling"_s), arguments);
+        process.start((appFolder.isEmpty() ? app.path() : appFolder) + u"/pressling"_s, arguments);
+    }
+
+    int finished(QProcess &process)
+    {
         EXPECT_TRUE(process.waitForFinished(240000));
         output = QString::fromUtf8(process.readAllStandardOutput());
         errors = QString::fromUtf8(process.readAllStandardError());
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    int run(const QStringList &arguments)
+    {
+        QProcess process;
+        start(process, arguments);
+        return finished(process);
+    }
+
+    // The width of the page of each PDF in `folder`, to the point (the
+    // page is a whole number of dots), by file name.
+    static QMap<QString, int> pageWidths(const QString &folder)
+    {
+        QMap<QString, int> widths;
+        for (const QString &name : QDir(folder).entryList({u"*.pdf"_s}, QDir::Files))
+            widths[name] = qRound(PdfFacts::read(folder + u'/' + name).mediaBox.width());
+        return widths;
     }
 
     QString out(const QString &name) const { return work.filePath(u"out/"_s + name); }
@@ -187,53 +239,133 @@ TEST_F(BatchModeTest, everyNameKeepsItsOneLineAndHiddenNamesConvert)
                     .contains(u"\t152\tthe file name is not valid UTF-8\n"_s));
 }
 
-TEST_F(BatchModeTest, ctrlCFinishesTheCurrentFileAndASecondEndsAtOnce)
+TEST_F(BatchModeTest, aSecondCtrlCEndsAtOnceAndLeavesNothingBehind)
 {
     ASSERT_TRUE(writeFile(work.filePath(u"slow.eps"_s), SlowFigure));
     const QString runs = home.filePath(u"cache/pressling/runs"_s);
-    for (const int interrupts : {1, 2}) {
-        SCOPED_TRACE(interrupts);
-        QFile::remove(out(u"slow.pdf"_s));
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name :
-             {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
-            environment.remove(QString::fromLatin1(name));
-        environment.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
-        environment.insert(u"XDG_CACHE_HOME"_s, home.filePath(u"cache"_s));
-        process.setProcessEnvironment(environment);
-        // A group of its own, as a shell gives a command: Ctrl+C reaches all of it.
-        process.setChildProcessModifier([] { ::setpgid(0, 0); });
-        process.start(app.filePath(u"pressling"_s),
-                      {u"--convert"_s, u"-o"_s, work.filePath(u"out"_s),
-                       work.filePath(u"slow.eps"_s), work.filePath(u"figures/chart.eps"_s)});
-        ASSERT_TRUE(process.waitForStarted());
-        // Ghostscript is at work on the slow figure.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !processesWorkingIn(runs).isEmpty(); }, 30000));
-        const auto group = -static_cast<pid_t>(process.processId());
-        ::kill(group, SIGINT);
-        if (interrupts == 2) {
-            // Signals of one kind do not queue: the second goes once the first is in.
-            QByteArray said;
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return (said += process.readAllStandardError()).contains("stopping"); },
-                10000));
-            ::kill(group, SIGINT);
-        }
-        EXPECT_TRUE(process.waitForFinished(60000));
-        const QString printed = QString::fromUtf8(process.readAllStandardOutput());
-        if (interrupts == 1) {
-            EXPECT_EQ(process.exitCode(), 1);
-            EXPECT_TRUE(QFileInfo::exists(out(u"slow.pdf"_s))) << "the current file still converts";
-            EXPECT_TRUE(printed.contains(u"converted 1, failed 1"_s)) << printed.toStdString();
-        } else {
-            EXPECT_EQ(process.exitCode(), 128 + SIGINT);
-            EXPECT_FALSE(QFileInfo::exists(out(u"slow.pdf"_s)));
-        }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return processesWorkingIn(runs).isEmpty(); }, 10000))
-            << "nothing the run started is left running";
-        EXPECT_TRUE(QDir(runs).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
+    environment.insert(u"XDG_CACHE_HOME"_s, home.filePath(u"cache"_s));
+    process.setProcessEnvironment(environment);
+    // A group of its own, as a shell gives a command: Ctrl+C reaches all of it.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    process.start(app.filePath(u"pressling"_s),
+                  {u"--convert"_s, u"-j"_s, u"1"_s, u"-o"_s, work.filePath(u"out"_s),
+                   work.filePath(u"slow.eps"_s), work.filePath(u"figures/chart.eps"_s)});
+    ASSERT_TRUE(process.waitForStarted());
+    // Ghostscript is at work on the slow figure.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !processesWorkingIn(runs).isEmpty(); }, 30000));
+    const auto group = -static_cast<pid_t>(process.processId());
+    ::kill(group, SIGINT);
+    // Signals of one kind do not queue: the second goes once the first is in.
+    QByteArray said;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return (said += process.readAllStandardError()).contains("stopping"); }, 10000));
+    ::kill(group, SIGINT);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 128 + SIGINT);
+    EXPECT_FALSE(QFileInfo::exists(out(u"slow.pdf"_s)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processesWorkingIn(runs).isEmpty(); }, 10000))
+        << "nothing the run started is left running";
+    EXPECT_TRUE(QDir(runs).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(BatchModeTest, workersGiveTheLinesAndPdfsOfOneWorkerAndTheLaterSameNamedFigureWins)
+{
+    for (const char *folder : {"a", "b", "out1", "out3"})
+        ASSERT_TRUE(QDir(work.path()).mkpath(QString::fromLatin1(folder)));
+    ASSERT_TRUE(writeFile(work.filePath(u"a/fig.eps"_s), figureOfWidth(110)));
+    ASSERT_TRUE(writeFile(work.filePath(u"b/fig.eps"_s), figureOfWidth(120)));
+    ASSERT_TRUE(writeFile(work.filePath(u"a/solo.eps"_s), figureOfWidth(130)));
+    ASSERT_TRUE(writeFile(work.filePath(u"a/README"_s), Figure));
+    const QStringList list = {work.filePath(u"a/fig.eps"_s),  work.filePath(u"a/solo.eps"_s),
+                              work.filePath(u"a/README"_s),   work.filePath(u"b/fig.eps"_s),
+                              work.filePath(u"a/gone.eps"_s), work.filePath(u"a/solo.eps"_s)};
+
+    QStringList lines[2];
+    const QString outs[2] = {work.filePath(u"out1"_s), work.filePath(u"out3"_s)};
+    const char *jobs[2] = {"1", "3"};
+    for (int i : {0, 1}) {
+        EXPECT_EQ(run(QStringList{u"--convert"_s, u"--page"_s, u"figure"_s, u"-j"_s,
+                                  QString::fromLatin1(jobs[i]), u"-o"_s, outs[i], u"--"_s} +
+                      list),
+                  1)
+            << errors.toStdString();
+        lines[i] = output.replace(outs[i], u"OUT"_s).split(u'\n');
+        lines[i].removeLast(); // the summary's time
+        lines[i].removeLast();
     }
+    EXPECT_EQ(lines[1], lines[0]);
+    EXPECT_EQ(lines[0].size(), 6);
+    EXPECT_TRUE(output.contains(u"converted 4, failed 2, "_s)) << output.toStdString();
+    const auto widths = pageWidths(outs[0]);
+    EXPECT_EQ(pageWidths(outs[1]), widths);
+    EXPECT_EQ(widths.value(u"fig.pdf"_s), 120);
+    EXPECT_EQ(widths.value(u"solo.pdf"_s), 130);
+}
+
+TEST_F(BatchModeTest, twoCopiesConvertingAtOnceEachMakeTheirOwnPdfs)
+{
+    QTemporaryDir otherApp;
+    ASSERT_TRUE(QDir(otherApp.path()).mkpath(u"ps"_s));
+    for (const QString &file : {u"pressling"_s, u"quillmark-pdf-writer"_s, u"ps/eps2jpg.sh"_s})
+        ASSERT_TRUE(QFile::copy(app.filePath(file), otherApp.filePath(file)));
+    QStringList inputs[2];
+    for (int copy : {0, 1}) {
+        for (int i = 0; i < 3; ++i) {
+            const int width = 100 + 10 * (3 * copy + i);
+            const QString path = work.filePath(u"figures/w%1.eps"_s.arg(width));
+            ASSERT_TRUE(writeFile(path, figureOfWidth(width)));
+            inputs[copy].append(path);
+        }
+    }
+    QProcess processes[2];
+    for (int copy : {0, 1})
+        start(processes[copy],
+              QStringList{u"--convert"_s, u"--page=figure"_s, u"-j"_s, u"2"_s, u"-o"_s,
+                          work.filePath(u"out"_s)} +
+                  inputs[copy],
+              copy == 0 ? app.path() : otherApp.path());
+    for (QProcess &process : processes)
+        EXPECT_EQ(finished(process), 0) << errors.toStdString();
+    const auto widths = pageWidths(work.filePath(u"out"_s));
+    EXPECT_EQ(widths.size(), 6);
+    for (auto width = widths.cbegin(); width != widths.cend(); ++width)
+        EXPECT_EQ(u"w%1.pdf"_s.arg(width.value()), width.key());
+}
+
+TEST_F(BatchModeTest, aFirstCtrlCLetsTheBusyFilesFinishAndLeavesNoProcess)
+{
+    QStringList inputs;
+    for (int width : {110, 120, 130}) {
+        inputs.append(work.filePath(u"figures/slow%1.eps"_s.arg(width)));
+        ASSERT_TRUE(writeFile(inputs.last(), figureOfWidth(width, SlowWork)));
+    }
+    QProcess process;
+    // Its own session, as a shell's job: Ctrl+C goes to the whole group.
+    process.setChildProcessModifier([] { ::setsid(); });
+    start(process,
+          QStringList{u"--convert"_s, u"-j"_s, u"2"_s, u"-o"_s, work.filePath(u"out"_s)} + inputs);
+    const auto busyWorkers = [&] {
+        int busy = 0;
+        QDirIterator staged(home.filePath(u"runtime"_s), {u"current.eps"_s}, QDir::Files,
+                            QDirIterator::Subdirectories);
+        for (; staged.hasNext(); staged.next())
+            ++busy;
+        return busy;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return busyWorkers() == 2; }, 60000));
+    ASSERT_EQ(::kill(-pid_t(process.processId()), SIGINT), 0);
+
+    EXPECT_EQ(finished(process), 1) << errors.toStdString();
+    EXPECT_TRUE(output.contains(u"converted 2, failed 1, "_s)) << output.toStdString();
+    EXPECT_EQ(pageWidths(work.filePath(u"out"_s)).size(), 2);
+    // A process that was ending as the program ended may take a moment to go.
+    EXPECT_EVENTUALLY(processesBelow(home.path()).isEmpty() &&
+                      processesBelow(app.path()).isEmpty());
 }
 
 } // namespace

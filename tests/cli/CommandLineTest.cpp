@@ -34,6 +34,9 @@ TEST(CommandLine, whatEachCallAsksFor)
         {{"--convert", "a.eps", "--output"}, Action::UsageError},
         {{"--convert", "--bogus", "a.eps"}, Action::UsageError},
         {{"--convert", "--output=", "a.eps"}, Action::UsageError},
+        {{"--convert", "-j", "0", "a.eps"}, Action::UsageError},
+        {{"--convert", "--jobs=many", "a.eps"}, Action::UsageError},
+        {{"--convert", "a.eps", "--jobs"}, Action::UsageError},
     };
     for (const Case &c : cases) {
         QStringList arguments;
@@ -58,6 +61,16 @@ TEST(CommandLine, pathsAndOutputFolderInEveryForm)
     EXPECT_EQ(c.outputFolder, u"/o3"_s);
     EXPECT_EQ(c.paths, (QStringList{u"-dash.eps"_s, u"--convert"_s}));
     EXPECT_TRUE(parse({"--convert", "y.eps"}).outputFolder.isEmpty());
+}
+
+TEST(CommandLine, jobsInEveryForm)
+{
+    EXPECT_EQ(parse({"--convert", "a.eps"}).jobs, 0);
+    EXPECT_EQ(parse({"--convert", "-j", "3", "a.eps"}).jobs, 3);
+    EXPECT_EQ(parse({"--convert", "-j4", "a.eps"}).jobs, 4);
+    EXPECT_EQ(parse({"--convert", "--jobs", "5", "a.eps"}).jobs, 5);
+    EXPECT_EQ(parse({"--convert", "--jobs=6", "a.eps"}).jobs, 6);
+    EXPECT_EQ(parse({"--convert", "-j", "1", "a.eps"}).paths, QStringList{u"a.eps"_s});
 }
 
 TEST(CommandLine, usageErrorsSayWhatIsWrong)
