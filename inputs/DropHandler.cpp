@@ -73,12 +73,15 @@ QCoro::Task<> DropHandler::ListView1_OLEDragDrop(QStringList paths)
         if (owner.ended())
             co_return;
         for (const QString &folder : folders) {
-            batch.append(ScannedFiles(folder, u"*.*"_s));
-            if (slice.used()) {
-                list.addMany(std::exchange(batch, {}));
-                co_await slice.yield();
-                if (owner.ended())
-                    co_return;
+            ScannedFiles scan(folder, u"*.*"_s);
+            while (!scan.atEnd()) {
+                batch.append(scan.next(slice.deadline()));
+                if (slice.used()) {
+                    list.addMany(std::exchange(batch, {}));
+                    co_await slice.yield();
+                    if (owner.ended())
+                        co_return;
+                }
             }
         }
     }

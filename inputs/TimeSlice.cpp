@@ -2,18 +2,10 @@
 
 #include <QCoro/QCoroTimer>
 
-TimeSlice::TimeSlice(std::chrono::milliseconds length) : m_length(length)
-{
-    m_clock.start();
-}
-
-bool TimeSlice::used() const
-{
-    return m_clock.elapsed() >= m_length.count();
-}
+TimeSlice::TimeSlice(std::chrono::milliseconds length) : m_length(length), m_deadline(length) {}
 
 QCoro::Task<> TimeSlice::yield()
 {
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    m_clock.restart();
+    m_deadline.setRemainingTime(m_length);
 }

@@ -2,7 +2,7 @@
 
 #include <chrono>
 #include <QCoro/QCoroTask>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 
 // Long scans run on the user-interface thread. Handling events once per
 // entry would make a tree of 100,000 files crawl, never handling them would
@@ -14,7 +14,10 @@ public:
     explicit TimeSlice(std::chrono::milliseconds length = std::chrono::milliseconds(8));
 
     // Whether this slice of work has used up its time.
-    bool used() const;
+    bool used() const { return m_deadline.hasExpired(); }
+
+    // When this slice's time is up, for work that watches the time itself.
+    QDeadlineTimer deadline() const { return m_deadline; }
 
     // Returns to the event loop once (pending paints, clicks and timers are
     // handled), then starts a fresh slice.
@@ -22,5 +25,5 @@ public:
 
 private:
     std::chrono::milliseconds m_length;
-    QElapsedTimer m_clock;
+    QDeadlineTimer m_deadline;
 };
