@@ -65,6 +65,10 @@ QCoro::Task<> DropHandler::ListView1_OLEDragDrop(QStringList paths)
         }
         if (!info.isReadable() || !info.isExecutable())
             continue;
+        // What came before the folder in the drop is in the list before its
+        // scan begins, so a command used while the scan gives way finds it
+        // in its place.
+        list.addMany(std::exchange(batch, {}));
         // Paths are joined as they are: a dropped root gives "//name", which
         // names the same file.
         QStringList set;

@@ -11,7 +11,7 @@
 class TimeSlice
 {
 public:
-    explicit TimeSlice(std::chrono::milliseconds length = std::chrono::milliseconds(8));
+    TimeSlice();
 
     // Whether this slice of work has used up its time.
     bool used() const { return m_deadline.hasExpired(); }
@@ -22,6 +22,11 @@ public:
     // Returns to the event loop once (pending paints, clicks and timers are
     // handled), then starts a fresh slice.
     QCoro::Task<> yield();
+
+    // The length of every slice made from now on (8 ms unless changed);
+    // returns the length it replaces. Tests make it 0, so that a scan gives
+    // way wherever it can and a command can be used in each of those moments.
+    static std::chrono::milliseconds setDefaultLength(std::chrono::milliseconds length);
 
 private:
     std::chrono::milliseconds m_length;
