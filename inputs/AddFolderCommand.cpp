@@ -61,17 +61,22 @@ QCoro::Task<> AddFolderCommand::PushButton3_Click()
     TimeSlice slice;
     for (const QString &folder : std::as_const(folders)) { // 118
         // 120 to 134: the folder's files, but those whose names begin with
-        // "~", joined to the folder; only the listing at 122 can fail.
-        QStringList files;
-        co_await trap.step(122, [&] { files = ScannedFiles(folder, pattern); });
-        for (const QString &file : std::as_const(files))
-            batch.append(RepairRoot(file)); // 128, 132
-        // 132 adds the rows too: they go in as batches rather than one by one.
-        if (slice.used()) {
-            co_await trap.step(132, [&] { list.addMany(std::exchange(batch, {})); });
-            co_await slice.yield();
-            if (trap.ended())
-                co_return;
+        // "~", joined to the folder; only the listing at 122 can fail, and
+        // then the next folder follows. A large folder comes in pieces.
+        ScannedFiles scan(folder, pattern);
+        while (!scan.atEnd()) {
+            QStringList files;
+            if (!co_await trap.step(122, [&] { files = scan.next(slice.deadline()); }))
+                break;
+            for (const QString &file : std::as_const(files))
+                batch.append(RepairRoot(file)); // 128, 132
+            // 132 adds the rows too: they go in as batches rather than one by one.
+            if (slice.used()) {
+                co_await trap.step(132, [&] { list.addMany(std::exchange(batch, {})); });
+                co_await slice.yield();
+                if (trap.ended())
+                    co_return;
+            }
         }
     } // 134, the next folder
     co_await trap.step(132, [&] { list.addMany(std::exchange(batch, {})); });

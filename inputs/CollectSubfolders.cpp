@@ -32,22 +32,26 @@ QCoro::Task<QStringList> CollectSubfolders(QStringList set, bool recurse,
     while (!level.isEmpty()) {
         QStringList next;
         for (const QString &folder : std::as_const(level)) {
-            const QStringList names =
-                DirectoryListing::names(folder, u"*"_s, DirectoryListing::Kinds::Folders);
-            for (const QString &name : names) {
-                if (!mayEnter(name))
-                    continue;
-                const QString path = folder + name;
-                const QString real = QFileInfo(path).canonicalFilePath();
-                if (real.isEmpty() || entered.contains(real))
-                    continue;
-                entered.insert(real);
-                next.append(path + u'/');
-            }
-            if (slice.used()) {
-                co_await slice.yield();
-                if (owner && owner->ended())
-                    co_return set + collected;
+            // A folder of 100,000 files is read in pieces to find the few
+            // folders among them.
+            DirectoryListing::Listing listing(folder, u"*"_s, DirectoryListing::Kinds::Folders);
+            while (!listing.atEnd()) {
+                const QStringList names = listing.next(slice.deadline());
+                for (const QString &name : names) {
+                    if (!mayEnter(name))
+                        continue;
+                    const QString path = folder + name;
+                    const QString real = QFileInfo(path).canonicalFilePath();
+                    if (real.isEmpty() || entered.contains(real))
+                        continue;
+                    entered.insert(real);
+                    next.append(path + u'/');
+                }
+                if (slice.used()) {
+                    co_await slice.yield();
+                    if (owner && owner->ended())
+                        co_return set + collected;
+                }
             }
         }
         collected += next;

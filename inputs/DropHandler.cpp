@@ -65,6 +65,10 @@ QCoro::Task<> DropHandler::ListView1_OLEDragDrop(QStringList paths)
         }
         if (!info.isReadable() || !info.isExecutable())
             continue;
+        // What came before the folder in the drop is in the list before its
+        // scan begins, so a command used while the scan gives way finds it
+        // in its place.
+        list.addMany(std::exchange(batch, {}));
         // Paths are joined as they are: a dropped root gives "//name", which
         // names the same file.
         QStringList set;
@@ -73,12 +77,15 @@ QCoro::Task<> DropHandler::ListView1_OLEDragDrop(QStringList paths)
         if (owner.ended())
             co_return;
         for (const QString &folder : folders) {
-            batch.append(ScannedFiles(folder, u"*.*"_s));
-            if (slice.used()) {
-                list.addMany(std::exchange(batch, {}));
-                co_await slice.yield();
-                if (owner.ended())
-                    co_return;
+            ScannedFiles scan(folder, u"*.*"_s);
+            while (!scan.atEnd()) {
+                batch.append(scan.next(slice.deadline()));
+                if (slice.used()) {
+                    list.addMany(std::exchange(batch, {}));
+                    co_await slice.yield();
+                    if (owner.ended())
+                        co_return;
+                }
             }
         }
     }

@@ -14,11 +14,14 @@ QCoro::Task<QStringList> FilesInTree(QString folder, QString pattern)
     QStringList files;
     TimeSlice slice;
     for (const QString &each : folders) {
-        const QStringList found = ScannedFiles(each, pattern);
-        for (const QString &file : found)
-            files.append(RepairRoot(file));
-        if (slice.used())
-            co_await slice.yield();
+        ScannedFiles scan(each, pattern);
+        while (!scan.atEnd()) {
+            const QStringList found = scan.next(slice.deadline());
+            for (const QString &file : found)
+                files.append(RepairRoot(file));
+            if (slice.used())
+                co_await slice.yield();
+        }
     }
     co_return files;
 }

@@ -1,15 +1,17 @@
 #include "inputs/ScannedFiles.h"
 
-#include "inputs/ListFolderFiles.h"
+ScannedFiles::ScannedFiles(const QString &folder, const QString &pattern)
+    : m_folder(folder), m_listing(folder, pattern, DirectoryListing::Kinds::Files)
+{}
 
-QStringList ScannedFiles(const QString &folder, const QString &pattern)
+QStringList ScannedFiles::next(QDeadlineTimer deadline)
 {
-    const NameList names = ListFolderFiles(folder, pattern);
+    const QStringList names = m_listing.next(deadline);
     QStringList files;
-    files.reserve(names.highestPosition());
-    for (const QString &name : names.names()) {
+    files.reserve(names.size());
+    for (const QString &name : names) {
         if (!name.startsWith(u'~'))
-            files.append(folder + name);
+            files.append(m_folder + name);
     }
     return files;
 }

@@ -1,19 +1,23 @@
 #include "inputs/TimeSlice.h"
 
 #include <QCoro/QCoroTimer>
+#include <utility>
 
-TimeSlice::TimeSlice(std::chrono::milliseconds length) : m_length(length)
-{
-    m_clock.start();
-}
+namespace {
 
-bool TimeSlice::used() const
-{
-    return m_clock.elapsed() >= m_length.count();
-}
+std::chrono::milliseconds defaultLength{8};
+
+} // namespace
+
+TimeSlice::TimeSlice() : m_length(defaultLength), m_deadline(m_length) {}
 
 QCoro::Task<> TimeSlice::yield()
 {
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    m_clock.restart();
+    m_deadline.setRemainingTime(m_length);
+}
+
+std::chrono::milliseconds TimeSlice::setDefaultLength(std::chrono::milliseconds length)
+{
+    return std::exchange(defaultLength, length);
 }

@@ -2,7 +2,7 @@
 
 #include <chrono>
 #include <QCoro/QCoroTask>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 
 // Long scans run on the user-interface thread. Handling events once per
 // entry would make a tree of 100,000 files crawl, never handling them would
@@ -11,16 +11,24 @@
 class TimeSlice
 {
 public:
-    explicit TimeSlice(std::chrono::milliseconds length = std::chrono::milliseconds(8));
+    TimeSlice();
 
     // Whether this slice of work has used up its time.
-    bool used() const;
+    bool used() const { return m_deadline.hasExpired(); }
+
+    // When this slice's time is up, for work that watches the time itself.
+    QDeadlineTimer deadline() const { return m_deadline; }
 
     // Returns to the event loop once (pending paints, clicks and timers are
     // handled), then starts a fresh slice.
     QCoro::Task<> yield();
 
+    // The length of every slice made from now on (8 ms unless changed);
+    // returns the length it replaces. Tests make it 0, so that a scan gives
+    // way wherever it can and a command can be used in each of those moments.
+    static std::chrono::milliseconds setDefaultLength(std::chrono::milliseconds length);
+
 private:
     std::chrono::milliseconds m_length;
-    QElapsedTimer m_clock;
+    QDeadlineTimer m_deadline;
 };

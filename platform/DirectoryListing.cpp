@@ -1,8 +1,11 @@
 #include "platform/DirectoryListing.h"
 
 #include <algorithm>
-#include <QDirIterator>
+#include <cstring>
+#include <dirent.h>
+#include <QFile>
 #include <QRegularExpression>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -60,26 +63,78 @@ private:
 };
 
 // Names come in the order users see in their file lists on any machine: every
-// character compared by its capital form, whatever the locale.
-QString orderKey(const QString &name)
+// character compared by its capital form, whatever the locale. The name itself
+// decides between names with the same capitals.
+using Entry = std::pair<QString, QString>;
+
+Entry orderedEntry(const QString &name)
 {
     QString key = name;
     for (QChar &c : key)
         c = QChar(static_cast<char16_t>(QChar::toUpper(c.unicode())));
-    return key;
+    return {std::move(key), name};
 }
 
-void sortCaseInsensitive(QStringList &names)
+// A folder read entry by entry as the system lists it. Each entry's type
+// comes with its name, so only links (and file systems that keep no type)
+// cost a look at the entry itself. Each reader is a snapshot of its own:
+// another listing started while this one's caller waits cannot move its
+// position.
+class FolderReader
 {
-    std::vector<std::pair<QString, QString>> keyed;
-    keyed.reserve(names.size());
-    for (QString &name : names)
-        keyed.emplace_back(orderKey(name), std::move(name));
-    std::sort(keyed.begin(), keyed.end());
-    names.clear();
-    for (auto &[key, name] : keyed)
-        names.append(std::move(name));
-}
+public:
+    explicit FolderReader(const QString &folder)
+        : m_folder(::opendir(QFile::encodeName(folder).constData()))
+    {}
+    ~FolderReader()
+    {
+        if (m_folder)
+            ::closedir(m_folder);
+    }
+    FolderReader(const FolderReader &) = delete;
+    FolderReader &operator=(const FolderReader &) = delete;
+
+    // The next entry other than "." and ".."; null at the end.
+    const dirent *next()
+    {
+        if (!m_folder)
+            return nullptr;
+        while (const dirent *entry = ::readdir(m_folder)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                return entry;
+        }
+        return nullptr;
+    }
+
+    // Plain files and folders, links to them included; sockets, pipes,
+    // devices and dangling links are neither.
+    bool isOfKind(const dirent &entry, Kinds kinds) const
+    {
+        unsigned char type = entry.d_type;
+        if (type == DT_LNK || type == DT_UNKNOWN) {
+            struct stat target;
+            if (::fstatat(::dirfd(m_folder), entry.d_name, &target, 0) != 0)
+                return false;
+            type = S_ISREG(target.st_mode) ? DT_REG : S_ISDIR(target.st_mode) ? DT_DIR : DT_UNKNOWN;
+        }
+        switch (kinds) {
+        case Kinds::Files:
+            return type == DT_REG;
+        case Kinds::FilesAndFolders:
+            return type == DT_REG || type == DT_DIR;
+        case Kinds::Folders:
+            return type == DT_DIR;
+        }
+        return false;
+    }
+
+private:
+    DIR *m_folder;
+};
+
+// Few enough that what a caller does with each name (a path joined, a
+// folder's real path looked up) stays well inside a slice of its time.
+constexpr qsizetype HandedOutAtOnce = 256;
 
 } // namespace
 
@@ -88,34 +143,111 @@ bool matches(const QString &name, const QString &pattern)
     return Matcher(pattern).matches(name);
 }
 
-QStringList names(const QString &folder, const QString &pattern, Kinds kinds)
+// What is read in one piece is sorted at once, a run; when the folder is
+// read, the runs are merged a few names at a time. A folder read in one
+// piece is one run, and the merge only hands it out.
+struct Listing::State
 {
-    QDir::Filters filters = QDir::NoDotAndDotDot;
-    switch (kinds) {
-    case Kinds::Files:
-        filters |= QDir::Files | QDir::Hidden;
-        break;
-    case Kinds::FilesAndFolders:
-        filters |= QDir::Files | QDir::Dirs;
-        break;
-    case Kinds::Folders:
-        filters |= QDir::Dirs;
-        break;
+    State(const QString &folder, const QString &pattern, Kinds kinds)
+        : kinds(kinds), matcher(pattern), entries(folder)
+    {}
+
+    void read(QDeadlineTimer deadline);
+    void closeRun();
+    QStringList merge();
+    // Whether run `a`'s next name comes after run `b`'s: the standard heap
+    // keeps its greatest first, so this puts the least there.
+    bool later(std::size_t a, std::size_t b) const
+    {
+        return runs[b][positions[b]] < runs[a][positions[a]];
     }
-    const Matcher matcher(pattern);
-    QStringList found;
-    // Each listing is a snapshot of its own: another listing started while
-    // this one's caller waits cannot move its position.
-    QDirIterator it(folder, filters);
-    while (it.hasNext()) {
-        it.next();
-        const QString name = it.fileName();
+
+    Kinds kinds;
+    Matcher matcher;
+    FolderReader entries;
+    bool reading = true;
+    std::vector<Entry> run;
+    std::vector<std::vector<Entry>> runs;
+    std::vector<std::size_t> positions;
+    // The runs not yet handed out whole, the one with the next name first.
+    std::vector<std::size_t> heads;
+};
+
+void Listing::State::read(QDeadlineTimer deadline)
+{
+    do {
+        const dirent *entry = entries.next();
+        if (!entry) {
+            reading = false;
+            break;
+        }
+        const QString name = QFile::decodeName(entry->d_name);
         if (kinds != Kinds::Files && isHidden(name))
             continue;
-        if (matcher.matches(name))
-            found.append(name);
+        if (matcher.matches(name) && entries.isOfKind(*entry, kinds))
+            run.push_back(orderedEntry(name));
+    } while (!deadline.hasExpired());
+    closeRun();
+    if (!reading) {
+        positions.assign(runs.size(), 0);
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            heads.push_back(i);
+        std::make_heap(heads.begin(), heads.end(),
+                       [this](std::size_t a, std::size_t b) { return later(a, b); });
     }
-    sortCaseInsensitive(found);
+}
+
+void Listing::State::closeRun()
+{
+    if (run.empty())
+        return;
+    std::sort(run.begin(), run.end());
+    runs.push_back(std::exchange(run, {}));
+}
+
+QStringList Listing::State::merge()
+{
+    const auto later = [this](std::size_t a, std::size_t b) { return this->later(a, b); };
+    QStringList names;
+    while (!heads.empty() && names.size() < HandedOutAtOnce) {
+        std::pop_heap(heads.begin(), heads.end(), later);
+        const std::size_t head = heads.back();
+        names.append(std::move(runs[head][positions[head]].second));
+        if (++positions[head] < runs[head].size())
+            std::push_heap(heads.begin(), heads.end(), later);
+        else
+            heads.pop_back();
+    }
+    return names;
+}
+
+Listing::Listing(const QString &folder, const QString &pattern, Kinds kinds)
+    : d(std::make_unique<State>(folder, pattern, kinds))
+{}
+
+Listing::~Listing() = default;
+
+QStringList Listing::next(QDeadlineTimer deadline)
+{
+    if (d->reading) {
+        d->read(deadline);
+        if (d->reading || deadline.hasExpired())
+            return {};
+    }
+    return d->merge();
+}
+
+bool Listing::atEnd() const
+{
+    return !d->reading && d->heads.empty();
+}
+
+QStringList names(const QString &folder, const QString &pattern, Kinds kinds)
+{
+    Listing listing(folder, pattern, kinds);
+    QStringList found;
+    while (!listing.atEnd())
+        found += listing.next();
     return found;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +22,31 @@ enum class Kinds
 // does not exist or cannot be read lists nothing. Sockets, pipes, devices and
 // dangling links are not plain files and never listed.
 QStringList names(const QString &folder, const QString &pattern, Kinds kinds);
+
+// The same listing a piece at a time, for scans on the window's thread:
+// reading and ordering a folder of 100,000 names takes far longer than the
+// window may stand still, so the caller lets it catch up between pieces.
+class Listing
+{
+public:
+    Listing(const QString &folder, const QString &pattern, Kinds kinds);
+    ~Listing();
+    Listing(const Listing &) = delete;
+    Listing &operator=(const Listing &) = delete;
+
+    // The next names in order, a few hundred at most, so that the caller's
+    // work on them is small too. While the folder is still being read, each
+    // call reads until `deadline` (one entry at least) and hands out nothing:
+    // no name can be placed before the last one is known.
+    QStringList next(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+
+    // Every name has been handed out.
+    bool atEnd() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
 
 // Whether `name` matches the wildcard `pattern`.
 bool matches(const QString &name, const QString &pattern);

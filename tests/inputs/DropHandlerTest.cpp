@@ -1,5 +1,6 @@
 #include "inputs/DropHandler.h"
 #include "inputs/InputList.h"
+#include "inputs/TimeSlice.h"
 #include "support/ListEntries.h"
 #include "support/TempTree.h"
 #include "support/Wait.h"
@@ -85,6 +86,23 @@ TEST_F(DropHandlerTest, aFolderAndAFileGoInInDropOrder)
         tree.add(entry);
     drop({u"file.eps"_s, u"A"_s, u"file.eps"_s});
     EXPECT_EQ(added(), (QStringList{u"file.eps"_s, u"A/a.eps"_s, u"file.eps"_s}));
+}
+
+TEST_F(DropHandlerTest, filesDroppedBeforeAFolderAreListedBeforeItsScanBegins)
+{
+    for (const QString &entry : {u"x.eps"_s, u"A/a.eps"_s, u"y.eps"_s, u"B/b.eps"_s})
+        tree.add(entry);
+    // With slices of no length the drop gives way as soon as it scans A, and
+    // a command used then (one adding a row) finds x already in its place.
+    const auto length = TimeSlice::setDefaultLength(std::chrono::milliseconds(0));
+    DropHandler handler(list);
+    QCoro::Task<> dropping = handler.ListView1_OLEDragDrop(
+        {tree.path(u"x.eps"_s), tree.path(u"A"_s), tree.path(u"y.eps"_s), tree.path(u"B"_s)});
+    list.add(tree.path(u"meanwhile.eps"_s));
+    finish(std::move(dropping));
+    TimeSlice::setDefaultLength(length);
+    EXPECT_EQ(added(), (QStringList{u"x.eps"_s, u"meanwhile.eps"_s, u"A/a.eps"_s, u"y.eps"_s,
+                                    u"B/b.eps"_s}));
 }
 
 TEST_F(DropHandlerTest, aHiddenFolderIsListedAsTheOneEntryDropped)

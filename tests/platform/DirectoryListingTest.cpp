@@ -54,6 +54,18 @@ TEST(DirectoryListing, namesComeInTheOrderOfTheirCapitals)
               (QStringList{u"A.eps"_s, u"ab.eps"_s, u"a_b.eps"_s, u"b.eps"_s, u"C.EPS"_s}));
 }
 
+TEST(DirectoryListing, aListingReadInPiecesKeepsTheOrder)
+{
+    TempTree tree({u"b.eps"_s, u"a_b.eps"_s, u"C.EPS"_s, u"ab.eps"_s, u"A.eps"_s, u"d.txt"_s});
+    // A deadline already past reads one entry per call: every name is a
+    // piece of its own, and the pieces must be merged into the one order.
+    DirectoryListing::Listing listing(tree.root(), u"*.eps"_s, Kinds::Files);
+    QStringList pieced;
+    while (!listing.atEnd())
+        pieced += listing.next(QDeadlineTimer(0));
+    EXPECT_EQ(pieced, (QStringList{u"A.eps"_s, u"ab.eps"_s, u"a_b.eps"_s, u"b.eps"_s, u"C.EPS"_s}));
+}
+
 TEST(DirectoryListing, eachKindListsItsOwnEntries)
 {
     TempTree tree(
