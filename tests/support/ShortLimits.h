@@ -8,8 +8,9 @@
 // minutes. Every test program passes them on to what it starts (TestMain).
 namespace ShortLimits {
 
-// How long a print job may take (PRESSLING_JOB_TIMEOUT for the program).
-inline constexpr std::chrono::seconds printJob{10};
+// How long a print job may take (PRESSLING_JOB_TIMEOUT for the program). A
+// job takes well under a second, and under two on a busy sanitizer build.
+inline constexpr std::chrono::seconds printJob{5};
 
 // How long the rasterising script may take (its EPS2JPG_TIMEOUT).
 inline constexpr std::chrono::seconds script{20};
