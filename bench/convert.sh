@@ -32,10 +32,11 @@ calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
 elapsed() { calc "$2 - $1"; }
 rate() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
 
-# Pressling end to end, with its own processor time and peak memory.
+# Pressling end to end, with its own processor time and peak memory: one
+# worker, so the comparison with the script run file after file is fair.
 t0=$(now)
 PRESSLING_RESOURCE_REPORT="$work/resources" \
-  "$STAGE/pressling" --convert --output "$work/pdf" "$work/corpus" >"$work/pressling.log" || true
+  "$STAGE/pressling" --convert --jobs 1 --output "$work/pdf" "$work/corpus" >"$work/pressling.log" || true
 t_pressling=$(elapsed "$t0" "$(now)")
 read -r self_cpu_ms peak_kib <"$work/resources"
 
