@@ -7,6 +7,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/CommandWindow.h"
 #include "platform/FileOps.h"
+#include "platform/ScopedEnvironment.h"
 #include "platform/Shell32.h"
 
 #include <QCoro/QCoroSignal>

@@ -44,22 +44,3 @@ QList<QPair<QByteArray, QByteArray>> ScriptSettings::environment() const
         {"EPS2JPG_DPI", QByteArray::number(options.resolution)},
     };
 }
-
-ScopedEnvironment::ScopedEnvironment(const QList<QPair<QByteArray, QByteArray>> &entries)
-{
-    for (const auto &[name, value] : entries) {
-        m_saved.append(
-            {name, qgetenv(name.constData()), qEnvironmentVariableIsSet(name.constData())});
-        qputenv(name.constData(), value);
-    }
-}
-
-ScopedEnvironment::~ScopedEnvironment()
-{
-    for (const Saved &saved : std::as_const(m_saved)) {
-        if (saved.wasSet)
-            qputenv(saved.name.constData(), saved.value);
-        else
-            qunsetenv(saved.name.constData());
-    }
-}

@@ -31,24 +31,3 @@ struct ScriptSettings
     // kind can be cleared before an entry.
     static const QStringList &allPageFileNames();
 };
-
-// Sets environment variables for as long as it lives, then puts back what
-// was there. The script started meanwhile inherits them; nothing else in
-// this single-threaded program reads the environment in between.
-class ScopedEnvironment
-{
-public:
-    explicit ScopedEnvironment(const QList<QPair<QByteArray, QByteArray>> &entries);
-    ~ScopedEnvironment();
-    ScopedEnvironment(const ScopedEnvironment &) = delete;
-    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
-
-private:
-    struct Saved
-    {
-        QByteArray name;
-        QByteArray value;
-        bool wasSet = false;
-    };
-    QList<Saved> m_saved;
-};
