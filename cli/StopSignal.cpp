@@ -8,10 +8,17 @@
 namespace {
 
 int signalPipe[2] = {-1, -1};
+// The process that listens. A child that was just forked to start the
+// script or the printer is still in our process group and still has our
+// handler until it runs its program: a Ctrl+C landing in that moment must not
+// count twice.
+volatile pid_t listener = 0;
 
 extern "C" void onStopSignal(int number)
 {
     // Only async-signal-safe calls here: the event loop does the rest.
+    if (::getpid() != listener)
+        return;
     const char byte = static_cast<char>(number);
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
 }
@@ -20,8 +27,9 @@ extern "C" void onStopSignal(int number)
 
 StopSignal::StopSignal(QObject *parent) : QObject(parent)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return;
+    listener = ::getpid();
     m_notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &StopSignal::readSignal);
     std::signal(SIGINT, onStopSignal);
