@@ -136,10 +136,10 @@ TEST_F(RegistryStoreTest, aStoreThatCannotBeWrittenKeepsTheOldHandleAndSaysWhy)
 
 TEST_F(RegistryStoreTest, aKeyFileThatCannotBeParsedReadsEmptyAndIsRewrittenWhole)
 {
+    static constexpr char binary[] = "\xff\xfe\x00garbage=\x01\n[x";
     const QByteArray damaged[] = {
-        "[broken\nOutputFile=/old.pdf\n",
-        "OutputFile=/old.pdf\n[General\n",
-        QByteArray("\xff\xfe\x00garbage=\x01\n[x", 17),
+        "[broken\nOutputFile=/old.pdf\n", "OutputFile=/old.pdf\n[General\n",
+        QByteArray(binary, sizeof binary - 1), // the NUL inside counts, the last does not
     };
     const auto damage = [this](const QByteArray &contents) {
         QFile file(store.fileOf(Key));
