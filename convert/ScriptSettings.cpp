@@ -2,7 +2,6 @@
 
 #include "platform/keystore/PaperSize.h"
 
-#include <QPageSize>
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -11,7 +10,7 @@ ScriptSettings ScriptSettings::fromPrinterKey(const RegistryStore &store)
 {
     ScriptSettings settings;
     // Whole points, as the printer program measures its paper.
-    settings.pagePoints = PaperSize::forPdfWriter(store).sizePoints();
+    settings.pagePoints = PaperSize::forPdfWriter(store);
     settings.options = PdfWriterOptions::read(store);
     return settings;
 }

@@ -49,8 +49,9 @@ void SystemPrinterCollection::makeCurrent(int position)
         throw RuntimeError(u"Subscript out of range"_s);
     const Listed &chosen = m_listed[position];
     if (!chosen.program.isEmpty()) {
-        m_current = std::make_unique<VirtualPrinter>(chosen.program,
-                                                     PaperSize::forPdfWriter(m_store), m_keyFolder);
+        const QPageSize paper(PaperSize::forPdfWriter(m_store),
+                              PaperSize::nameForPdfWriter(m_store), QPageSize::ExactMatch);
+        m_current = std::make_unique<VirtualPrinter>(chosen.program, paper, m_keyFolder);
     } else {
         m_current = m_service.open(chosen.name);
     }

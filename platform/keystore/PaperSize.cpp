@@ -53,14 +53,12 @@ QString firstWordOf(const QString &file)
 
 } // namespace
 
-std::optional<QPageSize> fromName(const QString &name)
+std::optional<QSize> fromName(const QString &name)
 {
     const QString wanted = name.trimmed().toLower();
     for (const Named &paper : Papers) {
-        if (wanted == QStringView(paper.name)) {
-            return QPageSize(QSize(paper.width, paper.height), QString::fromUtf16(paper.name),
-                             QPageSize::ExactMatch);
-        }
+        if (wanted == QStringView(paper.name))
+            return QSize(paper.width, paper.height);
     }
     return std::nullopt;
 }
@@ -98,7 +96,7 @@ QString nameForPdfWriter(const RegistryStore &store)
     return u"a4"_s;
 }
 
-QPageSize forPdfWriter(const RegistryStore &store)
+QSize forPdfWriter(const RegistryStore &store)
 {
     return *fromName(nameForPdfWriter(store));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <optional>
-#include <QPageSize>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -13,8 +13,10 @@ class RegistryStore;
 namespace PaperSize {
 
 // The paper of a name as the system's paper library spells it ("a4",
-// "letter", "legal", ...), in any letter case; nothing for an unknown name.
-std::optional<QPageSize> fromName(const QString &name);
+// "letter", "legal", ...), in any letter case, in whole points (portrait);
+// nothing for an unknown name. Points rather than a QPageSize, so that the
+// printer program can read its paper without loading Qt's GUI library.
+std::optional<QSize> fromName(const QString &name);
 
 // Every name fromName() knows, in lower case, the ISO sizes first.
 QStringList names();
@@ -28,7 +30,7 @@ QString systemName();
 // system's default paper, else "a4"; in lower case.
 QString nameForPdfWriter(const RegistryStore &store);
 
-// The paper of nameForPdfWriter().
-QPageSize forPdfWriter(const RegistryStore &store);
+// The paper of nameForPdfWriter(), in whole points.
+QSize forPdfWriter(const RegistryStore &store);
 
 } // namespace PaperSize

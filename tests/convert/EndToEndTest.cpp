@@ -61,7 +61,7 @@ TEST(EndToEnd, everyEntryBecomesOnePdfPageOfThePapersSize)
     finish(run.PushButton2_Click());
 
     EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
-    const QSizeF paper = PaperSize::forPdfWriter(registry).size(QPageSize::Point);
+    const QSizeF paper(PaperSize::forPdfWriter(registry));
     for (const QString &name : {u"tall.pdf"_s, u"wide.figure.pdf"_s}) {
         const PdfFacts pdf = PdfFacts::read(work.filePath(u"out/"_s + name));
         ASSERT_TRUE(pdf.readable) << name.toStdString() << ": " << pdf.error.toStdString();

@@ -27,7 +27,7 @@ TEST(PaperSize, namesAsThePaperLibrarySpellsThem)
     for (const auto &row : table) {
         const auto paper = PaperSize::fromName(row.name);
         ASSERT_TRUE(paper) << row.name.toStdString();
-        EXPECT_EQ(paper->sizePoints(), row.points) << row.name.toStdString();
+        EXPECT_EQ(*paper, row.points) << row.name.toStdString();
     }
     EXPECT_FALSE(PaperSize::fromName(u"bogus"_s));
     EXPECT_FALSE(PaperSize::fromName(QString()));
@@ -61,14 +61,14 @@ TEST_F(PdfWriterPaper, thePrintersOwnValueComesFirstThenTheSystemThenA4)
 
     ASSERT_TRUE(
         store.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::PaperSize, u"a3"_s).isEmpty());
-    EXPECT_EQ(PaperSize::forPdfWriter(store).id(), QPageSize::A3);
+    EXPECT_EQ(PaperSize::forPdfWriter(store), QSize(842, 1191));
 
     // A name the printer does not know counts as no choice.
     store.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::PaperSize, u"napkin"_s);
-    EXPECT_EQ(PaperSize::forPdfWriter(store).id(), QPageSize::Letter);
+    EXPECT_EQ(PaperSize::forPdfWriter(store), QSize(612, 792));
 
     ASSERT_TRUE(writeFile(conf, "# nothing chosen\n"));
-    EXPECT_EQ(PaperSize::forPdfWriter(store).id(), QPageSize::A4);
+    EXPECT_EQ(PaperSize::forPdfWriter(store), QSize(595, 842));
 }
 
 } // namespace
