@@ -23,7 +23,7 @@ file. A command line, pressling --convert, does the same without a window.")
 set(CPACK_STRIP_FILES ON)
 
 # Declared by hand for Debian 12, never read off the build machine: the
-# libraries the two programs link, and the programs and fonts they start or
+# libraries the two programs and the printer's module link, and the programs and fonts they start or
 # draw with. The offscreen and xcb platforms and the JPEG, PNG and cursor
 # readers ship in libqt6gui6 itself.
 set(pressling_depends
@@ -36,6 +36,7 @@ set(pressling_depends
   "libqt6printsupport6 (>= 6.4)"
   "libqcoro6core0 (>= 0.8)"
   "libqpdf29 (>= 11.3)"
+  "zlib1g (>= 1:1.2)"
   ghostscript
   fonts-liberation
   xdg-utils

@@ -6,8 +6,7 @@
 #include <QSize>
 
 // The picture of a job as an image XObject. A JPEG is carried unchanged as a
-// DCT stream; any other image is decoded and every sample kept, for the
-// writer to compress losslessly.
+// DCT stream; any other image is kept without loss (see LosslessImage).
 struct JobImage
 {
     QPDFObjectHandle xobject;

@@ -10,15 +10,13 @@
 #include "platform/keystore/PaperSize.h"
 #include "platform/keystore/PdfWriterKey.h"
 #include "platform/keystore/PdfWriterOptions.h"
-#include "PreferencesDialog.h"
+#include "PrinterWindows.h"
 #include "PublishFile.h"
-#include "SaveAsDialog.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 
@@ -40,16 +38,16 @@ int say(const QString &message, int status)
     return status;
 }
 
-int showPreferences(int argc, char *argv[])
+int showPreferences(int &argc, char *argv[])
 {
     if (!displayAvailable())
         return say(u"no display to show the preferences on"_s, JobFailed);
-    QApplication application(argc, argv);
-    IniRegistryStore store;
-    PreferencesDialog dialog(store);
-    QObject::connect(&dialog, &QDialog::finished, &application, &QCoreApplication::quit);
-    dialog.open();
-    QApplication::exec();
+    try {
+        const auto application = PrinterWindows::application(argc, argv);
+        PrinterWindows::showPreferences();
+    } catch (const std::exception &e) {
+        return say(QString::fromLocal8Bit(e.what()), JobFailed);
+    }
     return Written;
 }
 
@@ -77,7 +75,7 @@ int main(int argc, char *argv[])
         store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::OutputFile).value_or(QString());
     const bool bypassSaveAs =
         store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::BypassSaveAs) == u"1"_s;
-    const QPageSize paper = PaperSize::forPdfWriter(store);
+    const QSize paper = PaperSize::forPdfWriter(store);
     const PdfWriterOptions options = PdfWriterOptions::read(store);
 
     QString target = outputFile;
@@ -89,8 +87,12 @@ int main(int argc, char *argv[])
     } else {
         if (!displayAvailable())
             return say(u"no display to ask where the PDF goes"_s, JobFailed);
-        application = std::make_unique<QApplication>(argc, argv);
-        target = askWhereToSave(outputFile);
+        try {
+            application = PrinterWindows::application(argc, argv);
+            target = PrinterWindows::askWhereToSave(outputFile);
+        } catch (const std::exception &e) {
+            return say(QString::fromLocal8Bit(e.what()), JobFailed);
+        }
         if (target.isEmpty())
             return say(u"the job was cancelled; no PDF was written"_s, Cancelled);
     }
@@ -105,7 +107,7 @@ int main(int argc, char *argv[])
     setup.fitToFigure = options.page == PdfWriterOptions::Page::Figure;
     setup.resolution = options.resolution;
     // Whole points, as the rasterising script and Ghostscript measure paper.
-    setup.paper = QSizeF(paper.sizePoints());
+    setup.paper = QSizeF(paper);
     setup.rect = request->rect;
     QByteArray pdf;
     try {

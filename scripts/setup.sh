@@ -7,7 +7,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-image-formats-plugins libgl-dev qcoro-qt6-dev
-  libqpdf-dev qpdf ghostscript fonts-liberation xdg-utils
+  libqpdf-dev zlib1g-dev qpdf ghostscript fonts-liberation xdg-utils
   libgtest-dev libgmock-dev
   # Tests only: reading PDFs back (pdftotext, pdffonts) and the many-machines recipe.
   poppler-utils parallel

@@ -154,7 +154,7 @@ TEST_F(PrinterProgramTest, aJpegGoesIntoThePdfByteForByte)
         ASSERT_TRUE(pdf.readable) << row.kind << ": " << pdf.error.toStdString();
         EXPECT_EQ(pdf.pages, 1) << row.kind;
         EXPECT_EQ(pdf.filter, QByteArray("/DCTDecode")) << row.kind;
-        EXPECT_EQ(pdf.colourSpace, row.colourSpace) << row.kind;
+        EXPECT_EQ(pdf.paintedColourSpace, row.colourSpace) << row.kind;
         EXPECT_EQ(pdf.decode, row.decode) << row.kind;
         EXPECT_EQ(pdf.rawData, row.jpeg) << row.kind;
     }
@@ -207,7 +207,7 @@ TEST_F(PrinterProgramTest, anyOtherImageIsEmbeddedLosslessly)
         const PdfFacts pdf = PdfFacts::read(output);
         ASSERT_TRUE(pdf.readable) << row.kind;
         EXPECT_EQ(pdf.filter, QByteArray("/FlateDecode")) << row.kind;
-        EXPECT_EQ(pdf.colourSpace, row.colourSpace) << row.kind;
+        EXPECT_EQ(pdf.paintedColourSpace, row.colourSpace) << row.kind;
         EXPECT_EQ(pdf.width, row.image.width());
         EXPECT_EQ(pdf.height, row.image.height());
 
@@ -216,7 +216,43 @@ TEST_F(PrinterProgramTest, anyOtherImageIsEmbeddedLosslessly)
         const int rowBytes = expected.width() * (row.samples == QImage::Format_RGB888 ? 3 : 1);
         for (int y = 0; y < expected.height(); ++y)
             samples.append(reinterpret_cast<const char *>(expected.constScanLine(y)), rowBytes);
-        EXPECT_EQ(pdf.decodedData, samples) << row.kind;
+        EXPECT_EQ(pdf.pixels, samples) << row.kind;
+    }
+}
+
+TEST_F(PrinterProgramTest, fewColoursBecomeAPaletteOfTheFewestBitsManyKeepThePngsOwnRows)
+{
+    const struct
+    {
+        int colours;
+        int bits; // 0: no palette
+    } table[] = {{2, 1}, {3, 2}, {16, 4}, {256, 8}, {257, 0}};
+    for (const auto &row : table) {
+        // One column per colour.
+        QImage image(row.colours, 3, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(x % 256, x / 256 * 100, 7));
+        const QString path = folder.filePath(u"page.png"_s);
+        ASSERT_TRUE(image.save(path, "PNG"));
+        const Ran ran = print({u"--image"_s, path});
+        ASSERT_EQ(ran.status, 0) << row.colours << ": " << ran.complaint.toStdString();
+
+        const PdfFacts pdf = PdfFacts::read(output);
+        const QImage expected = image.convertToFormat(QImage::Format_RGB888);
+        QByteArray samples;
+        for (int y = 0; y < expected.height(); ++y)
+            samples.append(reinterpret_cast<const char *>(expected.constScanLine(y)),
+                           expected.width() * 3);
+        EXPECT_EQ(pdf.pixels, samples) << row.colours;
+        if (row.bits) {
+            EXPECT_TRUE(pdf.colourSpace.startsWith("[ /Indexed /DeviceRGB")) << row.colours;
+            EXPECT_EQ(pdf.bitsPerComponent, row.bits) << row.colours;
+        } else {
+            EXPECT_EQ(pdf.colourSpace, QByteArray("/DeviceRGB"));
+            // The PNG's compressed rows, as they stand in the file.
+            EXPECT_TRUE(contentsOf(path).contains(pdf.rawData));
+        }
     }
 }
 
@@ -229,8 +265,8 @@ TEST_F(PrinterProgramTest, transparencyIsLaidOverWhitePaper)
     ASSERT_TRUE(image.save(path, "PNG"));
     ASSERT_EQ(print({u"--image"_s, path}).status, 0);
     const PdfFacts pdf = PdfFacts::read(output);
-    EXPECT_EQ(pdf.colourSpace, QByteArray("/DeviceRGB"));
-    EXPECT_EQ(pdf.decodedData, QByteArray("\xff\xff\xff\xc8\x00\x00", 6));
+    EXPECT_EQ(pdf.paintedColourSpace, QByteArray("/DeviceRGB"));
+    EXPECT_EQ(pdf.pixels, QByteArray("\xff\xff\xff\xc8\x00\x00", 6));
 }
 
 TEST_F(PrinterProgramTest, theImageFillsThePaperOrTheGivenRectangle)
@@ -359,6 +395,8 @@ TEST_F(PrinterProgramTest, aFailedJobSaysWhyInOneLineAndLeavesEverythingAsItWas)
     plain.close();
     const QString jpeg = placeImage(TestImages::jpeg({30, 20}));
     const QString garbage = placeImage("not a picture", u"garbage.jpg"_s);
+    const QByteArray png = TestImages::png({37, 23});
+    const QString cutPng = placeImage(png.first(png.size() / 2), u"cut.png"_s);
 
     const struct
     {
@@ -371,6 +409,7 @@ TEST_F(PrinterProgramTest, aFailedJobSaysWhyInOneLineAndLeavesEverythingAsItWas)
         {"unwritable folder", plain.fileName() + u"/chart.pdf"_s, jpeg, u"not a folder"_s},
         {"missing folder", folder.filePath(u"missing/chart.pdf"_s), jpeg, u"does not exist"_s},
         {"unreadable image", output, garbage, u"garbage.jpg"_s},
+        {"damaged png", output, cutPng, u"damaged"_s},
         {"missing image", output, folder.filePath(u"missing.jpg"_s), u"missing.jpg"_s},
     };
     ASSERT_TRUE(TestImages::write(output, "an earlier PDF"));

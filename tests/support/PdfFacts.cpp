@@ -27,6 +27,24 @@ QList<double> numbersOf(QPDFObjectHandle array)
     return numbers;
 }
 
+// The samples of an /Indexed image of `bits` per index looked up in its
+// palette; rows are padded to whole bytes.
+QByteArray unpalette(const QByteArray &indices, int width, int height, int bits, int channels,
+                     const QByteArray &lookup)
+{
+    QByteArray pixels;
+    const int rowBytes = (width * bits + 7) / 8;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int bit = x * bits;
+            const auto byte = static_cast<unsigned char>(indices.at(y * rowBytes + bit / 8));
+            const int index = (byte >> (8 - bits - bit % 8)) & ((1 << bits) - 1);
+            pixels.append(lookup.mid(index * channels, channels));
+        }
+    }
+    return pixels;
+}
+
 } // namespace
 
 PdfFacts PdfFacts::read(const QString &path)
@@ -60,9 +78,24 @@ PdfFacts PdfFacts::read(const QString &path)
             facts.decode = numbersOf(dictionary.getKey("/Decode"));
             facts.width = int(dictionary.getKey("/Width").getIntValue());
             facts.height = int(dictionary.getKey("/Height").getIntValue());
+            facts.bitsPerComponent = int(dictionary.getKey("/BitsPerComponent").getIntValue());
             facts.rawData = bytesOf(image.getRawStreamData());
             if (facts.filter != "/DCTDecode")
                 facts.decodedData = bytesOf(image.getStreamData(qpdf_dl_generalized));
+            facts.paintedColourSpace = facts.colourSpace;
+            facts.pixels = facts.decodedData;
+            auto space = dictionary.getKey("/ColorSpace");
+            if (space.isArray() && space.getArrayItem(0).unparse() == "/Indexed") {
+                const QByteArray base = QByteArray::fromStdString(space.getArrayItem(1).unparse());
+                auto lookup = space.getArrayItem(3);
+                const QByteArray table = lookup.isStream()
+                                             ? bytesOf(lookup.getStreamData())
+                                             : QByteArray::fromStdString(lookup.getStringValue());
+                facts.paintedColourSpace = base;
+                facts.pixels =
+                    unpalette(facts.decodedData, facts.width, facts.height, facts.bitsPerComponent,
+                              base == "/DeviceGray" ? 1 : 3, table);
+            }
         }
         facts.readable = true;
     } catch (const std::exception &e) {

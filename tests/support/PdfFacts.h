@@ -19,8 +19,13 @@ struct PdfFacts
     QList<double> decode;   // empty when the image has no /Decode
     int width = 0;
     int height = 0;
+    int bitsPerComponent = 0;
     QByteArray rawData;     // the stream as stored in the file
     QByteArray decodedData; // after Flate; left empty for a JPEG
+    // What a reader paints: the colour space of the samples, and the samples
+    // themselves, 8 bits each, after an /Indexed image's palette.
+    QByteArray paintedColourSpace;
+    QByteArray pixels;
 
     static PdfFacts read(const QString &path);
 };

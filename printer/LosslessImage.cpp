@@ -1,0 +1,159 @@
+#include "LosslessImage.h"
+
+#include "Palette.h"
+#include "PngFile.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+namespace {
+
+using Object = QPDFObjectHandle;
+
+// Rows compressed as PDF's Flate filter with PNG predictors reads them: each
+// led by filter 2 (Up), which turns a row like the one above into zeros.
+class UpRows
+{
+public:
+    UpRows(size_t rowBytes, int level)
+        : m_previous(rowBytes, 0)
+        , m_filtered(rowBytes + 1)
+    {
+        if (deflateInit(&m_stream, level) != Z_OK)
+            throw std::runtime_error("cannot start compressing the image");
+    }
+    ~UpRows() { deflateEnd(&m_stream); }
+    UpRows(const UpRows &) = delete;
+    UpRows &operator=(const UpRows &) = delete;
+
+    void add(const unsigned char *row)
+    {
+        m_filtered[0] = 2;
+        for (size_t i = 0; i < m_previous.size(); ++i) {
+            m_filtered[i + 1] = static_cast<unsigned char>(row[i] - m_previous[i]);
+            m_previous[i] = row[i];
+        }
+        feed(m_filtered.data(), m_filtered.size(), Z_NO_FLUSH);
+    }
+
+    std::string finish()
+    {
+        feed(nullptr, 0, Z_FINISH);
+        return std::move(m_compressed);
+    }
+
+private:
+    void feed(unsigned char *data, size_t size, int flush)
+    {
+        m_stream.next_in = data;
+        m_stream.avail_in = uInt(size);
+        unsigned char out[65536];
+        int status;
+        do {
+            m_stream.next_out = out;
+            m_stream.avail_out = sizeof out;
+            status = deflate(&m_stream, flush);
+            if (status == Z_STREAM_ERROR)
+                throw std::runtime_error("cannot compress the image");
+            m_compressed.append(reinterpret_cast<const char *>(out), sizeof out - m_stream.avail_out);
+        } while (m_stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+    }
+
+    z_stream m_stream{};
+    std::vector<unsigned char> m_previous;
+    std::vector<unsigned char> m_filtered;
+    std::string m_compressed;
+};
+
+Object imageStream(QPDF &pdf, int width, int height, int bits, Object colourSpace, int colours,
+                   std::string compressed)
+{
+    auto dictionary = Object::newDictionary();
+    dictionary.replaceKey("/Type", Object::newName("/XObject"));
+    dictionary.replaceKey("/Subtype", Object::newName("/Image"));
+    dictionary.replaceKey("/Width", Object::newInteger(width));
+    dictionary.replaceKey("/Height", Object::newInteger(height));
+    dictionary.replaceKey("/BitsPerComponent", Object::newInteger(bits));
+    dictionary.replaceKey("/ColorSpace", colourSpace);
+    auto parameters = Object::newDictionary();
+    parameters.replaceKey("/Predictor", Object::newInteger(15));
+    parameters.replaceKey("/Colors", Object::newInteger(colours));
+    parameters.replaceKey("/BitsPerComponent", Object::newInteger(bits));
+    parameters.replaceKey("/Columns", Object::newInteger(width));
+    auto stream = pdf.newStream();
+    stream.replaceDict(dictionary);
+    stream.replaceStreamData(compressed, Object::newName("/FlateDecode"), parameters);
+    return stream;
+}
+
+Object deviceSpace(bool grey)
+{
+    return Object::newName(grey ? "/DeviceGray" : "/DeviceRGB");
+}
+
+// Gathers the palette; nothing when there are too many colours. Every row
+// is read even then, so that a damaged image is found before it is used.
+std::optional<Palette> paletteOf(const LosslessImage::Samples &samples)
+{
+    Palette palette(samples.width, samples.channels);
+    bool few = true;
+    samples.rows([&](const unsigned char *row) {
+        few = few && palette.add(row);
+        return true;
+    });
+    if (!few)
+        return std::nullopt;
+    return palette;
+}
+
+Object indexed(QPDF &pdf, const LosslessImage::Samples &samples, const Palette &palette)
+{
+    // Few colours and much alike: the smallest output is worth the time.
+    UpRows compressed(palette.packedRowBytes(), Z_BEST_COMPRESSION);
+    std::vector<unsigned char> packed(palette.packedRowBytes());
+    samples.rows([&](const unsigned char *row) {
+        palette.pack(row, packed.data());
+        compressed.add(packed.data());
+        return true;
+    });
+    auto space = Object::newArray();
+    space.appendItem(Object::newName("/Indexed"));
+    space.appendItem(deviceSpace(palette.grey()));
+    space.appendItem(Object::newInteger(palette.size() - 1));
+    space.appendItem(Object::newString(palette.lookup()));
+    return imageStream(pdf, samples.width, samples.height, palette.bits(), space, 1,
+                       compressed.finish());
+}
+
+} // namespace
+
+namespace LosslessImage {
+
+QPDFObjectHandle make(QPDF &pdf, const Samples &samples)
+{
+    if (const auto palette = paletteOf(samples))
+        return indexed(pdf, samples, *palette);
+    UpRows compressed(size_t(samples.width) * size_t(samples.channels), Z_DEFAULT_COMPRESSION);
+    samples.rows([&compressed](const unsigned char *row) {
+        compressed.add(row);
+        return true;
+    });
+    return imageStream(pdf, samples.width, samples.height, 8, deviceSpace(samples.channels == 1),
+                       samples.channels, compressed.finish());
+}
+
+QPDFObjectHandle make(QPDF &pdf, const PngFile &plainPng)
+{
+    const Samples samples{plainPng.width(), plainPng.height(), plainPng.channels(),
+                          [&plainPng](const auto &row) { return plainPng.decodeRows(row); }};
+    if (const auto palette = paletteOf(samples))
+        return indexed(pdf, samples, *palette);
+    return imageStream(pdf, plainPng.width(), plainPng.height(), 8,
+                       deviceSpace(plainPng.channels() == 1), plainPng.channels(),
+                       plainPng.compressedRows());
+}
+
+} // namespace LosslessImage

@@ -1,0 +1,71 @@
+// The module of the printer's windows and image readers, loaded by
+// PrinterWindows; these are its entry points, resolved by name.
+
+#include "DecodedImage.h"
+#include "platform/keystore/IniRegistryStore.h"
+#include "PreferencesDialog.h"
+#include "SaveAsDialog.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+
+extern "C" {
+
+Q_DECL_EXPORT QCoreApplication *quillmarkApplication(int &argc, char **argv)
+{
+    return new QApplication(argc, argv);
+}
+
+Q_DECL_EXPORT void quillmarkShowPreferences()
+{
+    IniRegistryStore store;
+    PreferencesDialog dialog(store);
+    QObject::connect(&dialog, &QDialog::finished, qApp, &QCoreApplication::quit);
+    dialog.open();
+    QApplication::exec();
+}
+
+Q_DECL_EXPORT void quillmarkAskWhereToSave(const QString &proposal, QString &chosen)
+{
+    chosen = askWhereToSave(proposal);
+}
+
+// Grey stays grey, colour is 8-bit RGB, and transparency is laid over white
+// paper, as a printer would.
+Q_DECL_EXPORT bool quillmarkDecodeImage(const QByteArray &file, DecodedImage &decoded,
+                                        QString &error)
+{
+    QBuffer buffer;
+    buffer.setData(file);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        error = QStringLiteral("the image cannot be read: ") + reader.errorString();
+        return false;
+    }
+    const bool grey = image.allGray();
+    if (image.hasAlphaChannel()) {
+        QImage paper(image.size(), QImage::Format_RGB32);
+        paper.fill(Qt::white);
+        QPainter painter(&paper);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = paper;
+    }
+    const QImage flat =
+        image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    decoded.width = flat.width();
+    decoded.height = flat.height();
+    decoded.channels = grey ? 1 : 3;
+    const qsizetype rowBytes = qsizetype(flat.width()) * decoded.channels;
+    decoded.samples.reserve(rowBytes * flat.height());
+    for (int y = 0; y < flat.height(); ++y)
+        decoded.samples.append(reinterpret_cast<const char *>(flat.constScanLine(y)), rowBytes);
+    return true;
+}
+
+} // extern "C"
