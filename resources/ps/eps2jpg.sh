@@ -16,8 +16,9 @@
 # no margin. Only the first page is kept.
 #
 # Settings from the environment (an unusable value means the default):
-#   EPS2JPG_FORMAT       jpeg (current.jpg), png (current.png, lossless) or
-#                        pdf (current.pdf, vector); default jpeg
+#   EPS2JPG_FORMAT       jpeg (current.jpg, edges smoothed), png (current.png,
+#                        lossless, crisp edges) or pdf (current.pdf, vector);
+#                        default jpeg
 #   EPS2JPG_PAGE         paper or figure; default paper
 #   EPS2JPG_PAGE_POINTS  the paper as "WIDTH HEIGHT" in points, each at
 #                        least 1, decimals allowed; default A4, "595 842"
@@ -272,10 +273,16 @@ if [ "$pixels_wide" -gt 0 ]; then
 else
     page_size="-dDEVICEWIDTHPOINTS=$page_width -dDEVICEHEIGHTPOINTS=$page_height"
 fi
-antialias="-dTextAlphaBits=4 -dGraphicsAlphaBits=4"
 case $format in
-jpeg) device="-sDEVICE=jpeg -r$dpi -dJPEGQ=$quality $antialias" setup= ;;
-png) device="-sDEVICE=png16m -r$dpi $antialias" setup= ;;
+jpeg) device="-sDEVICE=jpeg -r$dpi -dJPEGQ=$quality -dTextAlphaBits=4 -dGraphicsAlphaBits=4" setup= ;;
+png)
+    # No anti-aliasing: every pixel takes one of the figure's own colours,
+    # with no blended edges, so line art stays crisp and a figure of few
+    # colours stays a picture of few colours (a fraction of the size once
+    # the printer stores it with a palette). Blending edges would also take
+    # Ghostscript ten times as long on a large page of lines.
+    device="-sDEVICE=png16m -r$dpi" setup=
+    ;;
 pdf)
     # Vector graphics, text and colours as the figure has them, every font
     # embedded (the standard 14 too, so the page looks the same everywhere),

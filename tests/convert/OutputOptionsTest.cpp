@@ -149,14 +149,18 @@ TEST_F(OutputOptionsTest, losslessPagesHoldExactlyThePixelsTheScriptRendered)
 
     const PdfFacts facts = PdfFacts::read(pdf);
     ASSERT_TRUE(facts.readable) << facts.error.toStdString();
-    EXPECT_EQ(facts.colourSpace, QByteArray("/DeviceRGB"));
+    EXPECT_EQ(facts.paintedColourSpace, QByteArray("/DeviceRGB"));
+    // White, the CMYK fill, red and black, with no blended edges between
+    // them: stored with a palette of two bits.
+    EXPECT_TRUE(facts.colourSpace.startsWith("[ /Indexed"));
+    EXPECT_EQ(facts.bitsPerComponent, 2);
     ASSERT_EQ(QSize(facts.width, facts.height), rendered.size());
     const qsizetype row = qsizetype(facts.width) * 3;
-    ASSERT_EQ(facts.decodedData.size(), row * facts.height);
+    ASSERT_EQ(facts.pixels.size(), row * facts.height);
     int wrongRows = 0;
     for (int y = 0; y < facts.height; ++y) {
         const QByteArrayView drawn(reinterpret_cast<const char *>(rendered.constScanLine(y)), row);
-        wrongRows += QByteArrayView(facts.decodedData).sliced(y * row, row) != drawn;
+        wrongRows += QByteArrayView(facts.pixels).sliced(y * row, row) != drawn;
     }
     EXPECT_EQ(wrongRows, 0);
 }
