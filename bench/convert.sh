@@ -4,7 +4,7 @@
 # floor the pipeline cannot beat) and against what users run instead
 # (ps2pdf -dEPSCrop, epstopdf), then how files per second grow with the
 # number of workers. Prints tables; asserts nothing.
-#   bench/convert.sh [COUNT]
+#   [ROUNDS=3] bench/convert.sh [COUNT]
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 COUNT=${1:-36}
@@ -32,22 +32,36 @@ calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
 elapsed() { calc "$2 - $1"; }
 rate() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
 
-# Pressling end to end, with its own processor time and peak memory: one
-# worker, so the comparison with the script run file after file is fair.
-t0=$(now)
-PRESSLING_RESOURCE_REPORT="$work/resources" \
-  "$STAGE/pressling" --convert --jobs 1 --output "$work/pdf" "$work/corpus" >"$work/pressling.log" || true
-t_pressling=$(elapsed "$t0" "$(now)")
-read -r self_cpu_ms peak_kib <"$work/resources"
+# Pressling end to end, with its own processor time and peak memory, and
+# Ghostscript alone through the same script (the floor): one worker, so the
+# comparison with the script run file after file is fair. The two take turns
+# for ROUNDS rounds and the fastest of each counts: on a shared machine the
+# noise between two runs is larger than the gap being measured, and it only
+# ever adds time.
+ROUNDS=${ROUNDS:-3}
+t_pressling=
+t_floor=
+round_ratios=()
+for ((round = 1; round <= ROUNDS; round++)); do
+  rm -rf "$work/pdf"
+  mkdir -p "$work/pdf"
+  t0=$(now)
+  PRESSLING_RESOURCE_REPORT="$work/resources" \
+    "$STAGE/pressling" --convert --jobs 1 --output "$work/pdf" "$work/corpus" >"$work/pressling.log" || true
+  t=$(elapsed "$t0" "$(now)")
+  read -r self_cpu_ms peak_kib <"$work/resources"
+  [ -z "$t_pressling" ] || (($(awk "BEGIN { print ($t < $t_pressling) }"))) && t_pressling=$t
 
-# Ghostscript alone through the same script, one staging folder per file.
-t0=$(now)
-for f in "${files[@]}"; do
-  cp "$f" "$work/stage/current.eps"
-  (cd "$work/stage" && sh "$STAGE/ps/eps2jpg.sh") || true
-  [ -f "$work/stage/current.jpg" ] && mv "$work/stage/current.jpg" "$work/jpg/$(basename "$f" .eps).jpg"
+  t0=$(now)
+  for f in "${files[@]}"; do
+    cp "$f" "$work/stage/current.eps"
+    (cd "$work/stage" && sh "$STAGE/ps/eps2jpg.sh") || true
+    [ -f "$work/stage/current.jpg" ] && mv "$work/stage/current.jpg" "$work/jpg/$(basename "$f" .eps).jpg"
+  done
+  f_t=$(elapsed "$t0" "$(now)")
+  [ -z "$t_floor" ] || (($(awk "BEGIN { print ($f_t < $t_floor) }"))) && t_floor=$f_t
+  round_ratios+=("$(calc "$t / $f_t")")
 done
-t_floor=$(elapsed "$t0" "$(now)")
 
 t0=$(now)
 for f in "${files[@]}"; do
@@ -82,7 +96,8 @@ printf '%-34s %10.2f %12s\n' "ps2pdf -dEPSCrop" "$t_ps2pdf" "$(rate "$n" "$t_ps2
 printf '%-34s %10.2f %12s\n' "epstopdf" "$t_epstopdf" "$(rate "$n" "$t_epstopdf")"
 echo
 printf 'converted by pressling:              %d of %d\n' "$converted" "$n"
-printf 'pressling time / ghostscript floor:  %.3f   (target <= 1.15)\n' "$(calc "$t_pressling / $t_floor")"
+printf 'pressling time / ghostscript floor:  %.3f   (target <= 1.05; fastest of %d rounds, each: %s)\n' \
+  "$(calc "$t_pressling / $t_floor")" "$ROUNDS" "${round_ratios[*]}"
 printf 'pressling own cpu per entry:         %.1f ms (target < 20 ms)\n' "$(calc "$self_cpu_ms / $n")"
 printf 'pressling peak memory:               %d KiB\n' "$peak_kib"
 if ((pairs)); then
@@ -103,8 +118,13 @@ output_modes() {
     "figure+lossless|--page figure --lossless"
     "vector paper|--vector"
     "vector figure|--page figure --vector"
+    "figure+lossless -j1|--page figure --lossless --jobs 1"
+    "vector figure -j1|--page figure --vector --jobs 1"
   )
-  local -A goals=(["figure+lossless"]="1.5 4" ["vector figure"]="1.2 1.2") # time, median size
+  # time, median size; ps2pdf runs on one processor, Pressling on all of them
+  # unless told -j1
+  local -A goals=(["figure+lossless"]="1.5 4" ["vector figure"]="1.2 1.2"
+    ["figure+lossless -j1"]="1.5 4" ["vector figure -j1"]="1.2 1.2")
   local TIMEFORMAT='%R %U %S'
   local entry name options out ref times real user system cpu ratios median worst ok
   local ref_real ref_cpu time_goal size_goal verdicts=()
