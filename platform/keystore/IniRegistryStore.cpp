@@ -109,6 +109,11 @@ QString IniRegistryStore::writeValue(const QString &keyPath, const QString &name
             return why;
     }
     QSettings ini(file, QSettings::IniFormat);
+    // Each write rewrites, syncs and renames the whole file under a lock, and
+    // a batch stores the same flags again for every file; a value the file
+    // already holds is left as it is.
+    if (ini.contains(name) && ini.value(name).toString() == value)
+        return {};
     ini.setValue(name, value);
     ini.sync();
     if (ini.status() != QSettings::NoError)

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -97,6 +98,24 @@ TEST_F(RegistryStoreTest, writingLeavesOnlyTheKeyFileBehind)
         ASSERT_TRUE(store.writeValue(Key, u"OutputFile"_s, QString::number(i)).isEmpty());
     EXPECT_EQ(QDir(root + u"/Software"_s).entryList(QDir::Files | QDir::Hidden),
               QStringList{u"Quillmark PDF Writer.ini"_s});
+}
+
+TEST_F(RegistryStoreTest, aValueTheFileHoldsAlreadyIsNotWrittenAgain)
+{
+    ASSERT_TRUE(store.createKey(Key).isEmpty());
+    ASSERT_TRUE(store.writeValue(Key, u"BypassSaveAs"_s, u"1"_s).isEmpty());
+    const QString file = root + u"/Software/Quillmark PDF Writer.ini"_s;
+    // A write replaces the file: a new inode.
+    const auto inodeOf = [&file] {
+        struct stat status = {};
+        return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? status.st_ino : 0;
+    };
+    const auto inode = inodeOf();
+    ASSERT_TRUE(store.writeValue(Key, u"BypassSaveAs"_s, u"1"_s).isEmpty());
+    EXPECT_EQ(inodeOf(), inode);
+    ASSERT_TRUE(store.writeValue(Key, u"BypassSaveAs"_s, u"0"_s).isEmpty());
+    EXPECT_NE(inodeOf(), inode);
+    EXPECT_EQ(store.readValue(Key, u"BypassSaveAs"_s), u"0"_s);
 }
 
 TEST_F(RegistryStoreTest, missingKeysAndValuesReadAsNothing)
