@@ -5,11 +5,31 @@
 #include "PngFile.h"
 #include "PrinterWindows.h"
 
-#include <string>
+#include <memory>
+#include <qpdf/Pipeline.hh>
+#include <utility>
 
 namespace {
 
 using Object = QPDFObjectHandle;
+
+// Hands the job's bytes to the writer when it writes them, so that a JPEG of
+// many megabytes is not copied first.
+class JobBytes : public QPDFObjectHandle::StreamDataProvider
+{
+public:
+    explicit JobBytes(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+
+    void provideStreamData(QPDFObjGen const &, Pipeline *pipeline) override
+    {
+        pipeline->write(reinterpret_cast<const unsigned char *>(m_bytes.constData()),
+                        size_t(m_bytes.size()));
+        pipeline->finish();
+    }
+
+private:
+    QByteArray m_bytes; // shared with the caller's, not copied
+};
 
 JobImage jpegImage(QPDF &pdf, const QByteArray &file, const JpegHeader &header)
 {
@@ -27,7 +47,8 @@ JobImage jpegImage(QPDF &pdf, const QByteArray &file, const JpegHeader &header)
         dictionary.replaceKey("/Decode", Object::parse("[1 0 1 0 1 0 1 0]"));
     auto image = pdf.newStream();
     image.replaceDict(dictionary);
-    image.replaceStreamData(file.toStdString(), Object::newName("/DCTDecode"), Object::newNull());
+    image.replaceStreamData(std::make_shared<JobBytes>(file), Object::newName("/DCTDecode"),
+                            Object::newNull());
     return {image, QSize(header.width, header.height)};
 }
 

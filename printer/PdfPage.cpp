@@ -3,12 +3,16 @@
 #include "ImportedPage.h"
 #include "JobImage.h"
 
-#include <qpdf/Buffer.hh>
+#include <cerrno>
+#include <cstring>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <stdexcept>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -24,22 +28,70 @@ std::string number(double value)
     return text == "-0" ? std::string("0") : text.toStdString();
 }
 
+// The writer's output, straight to a file. Every failed write throws, in the
+// system's words: a full disk must never pass for a written page. (qpdf's
+// stdio output loses such errors in the stream's buffer.)
+class FileOutput : public Pipeline
+{
+public:
+    explicit FileOutput(int fd) : Pipeline("the PDF", nullptr), m_fd(fd) {}
+
+    void write(unsigned char const *data, size_t size) override
+    {
+        // The writer hands over many small pieces; they go out together.
+        if (m_buffer.size() + size > Gather)
+            flush();
+        if (size >= Gather)
+            writeOut(data, size);
+        else
+            m_buffer.append(reinterpret_cast<const char *>(data), size);
+    }
+
+    // The writer may finish its pipelines while unwinding, where a throw
+    // would end the program; the last piece goes out in flush(), called
+    // once the writer is done.
+    void finish() override {}
+
+    void flush()
+    {
+        writeOut(reinterpret_cast<const unsigned char *>(m_buffer.data()), m_buffer.size());
+        m_buffer.clear();
+    }
+
+private:
+    static constexpr size_t Gather = 65536;
+
+    void writeOut(const unsigned char *data, size_t size)
+    {
+        while (size > 0) {
+            const ssize_t written = ::write(m_fd, data, size);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written < 0)
+                throw std::runtime_error(std::strerror(errno));
+            data += written;
+            size -= size_t(written);
+        }
+    }
+
+    int m_fd;
+    std::string m_buffer;
+};
+
 } // namespace
 
-QByteArray makePdfPage(const QByteArray &jobFile, const PageSetup &setup)
+PdfPage::PdfPage(const QByteArray &jobFile, const PageSetup &setup)
 {
-    QPDF pdf;
-    pdf.emptyPDF();
+    m_pdf.emptyPDF();
 
     // Read first: the job's size may be the page's.
-    std::optional<ImportedPage> imported;
     std::optional<JobImage> image;
     QSizeF figure;
     if (ImportedPage::isPdf(jobFile)) {
-        imported.emplace(jobFile);
-        figure = imported->size();
+        m_imported.emplace(jobFile);
+        figure = m_imported->size();
     } else {
-        image = JobImage::make(pdf, jobFile);
+        image = JobImage::make(m_pdf, jobFile);
         figure = QSizeF(image->pixels) * 72.0 / setup.resolution;
     }
     const QSizeF page = setup.fitToFigure ? figure : setup.paper;
@@ -50,7 +102,7 @@ QByteArray makePdfPage(const QByteArray &jobFile, const PageSetup &setup)
     pageObject.replaceKey("/Type", Object::newName("/Page"));
     pageObject.replaceKey("/MediaBox", Object::parse("[0 0 " + number(page.width()) + " " +
                                                      number(page.height()) + "]"));
-    QPDFPageObjectHelper pageHelper(pdf.makeIndirectObject(pageObject));
+    QPDFPageObjectHelper pageHelper(m_pdf.makeIndirectObject(pageObject));
 
     // PDF measures from the bottom-left corner.
     const double bottom = page.height() - rect.y() - rect.height();
@@ -61,7 +113,7 @@ QByteArray makePdfPage(const QByteArray &jobFile, const PageSetup &setup)
         contents = "q\n" + number(rect.width()) + " 0 0 " + number(rect.height()) + " " +
                    number(rect.x()) + " " + number(bottom) + " cm\n/Im0 Do\nQ\n";
     } else {
-        xobjects.replaceKey("/Fm0", imported->formIn(pdf));
+        xobjects.replaceKey("/Fm0", m_imported->formIn(m_pdf));
         const Object::Rectangle box(rect.x(), bottom, rect.right(), bottom + rect.height());
         contents =
             pageHelper.placeFormXObject(xobjects.getKey("/Fm0"), "/Fm0", box, false, true, true);
@@ -70,20 +122,25 @@ QByteArray makePdfPage(const QByteArray &jobFile, const PageSetup &setup)
     resources.replaceKey("/XObject", xobjects);
     pageObject = pageHelper.getObjectHandle();
     pageObject.replaceKey("/Resources", resources);
-    pageObject.replaceKey("/Contents", pdf.newStream(contents));
-    QPDFPageDocumentHelper(pdf).addPage(pageHelper, false);
+    pageObject.replaceKey("/Contents", m_pdf.newStream(contents));
+    QPDFPageDocumentHelper(m_pdf).addPage(pageHelper, false);
+}
 
-    QPDFWriter writer(pdf);
-    writer.setOutputMemory();
+PdfPage::~PdfPage() = default;
+
+void PdfPage::write(int fd)
+{
+    FileOutput output(fd);
+    QPDFWriter writer(m_pdf);
+    writer.setOutputPipeline(&output);
+    // The same job and setup give the same bytes, whichever machine prints.
     writer.setDeterministicID(true);
     // The JPEG's DCT stream and the imported page's streams are passed
     // through as they stand; only streams without a filter are compressed.
     writer.setDecodeLevel(qpdf_dl_none);
     writer.setCompressStreams(true);
-    if (imported)
-        writer.setMinimumPDFVersion(imported->pdfVersion(), imported->extensionLevel());
+    if (m_imported)
+        writer.setMinimumPDFVersion(m_imported->pdfVersion(), m_imported->extensionLevel());
     writer.write();
-    const auto buffer = writer.getBufferSharedPointer();
-    return QByteArray(reinterpret_cast<const char *>(buffer->getBuffer()),
-                      qsizetype(buffer->getSize()));
+    output.flush();
 }

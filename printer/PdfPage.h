@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ImportedPage.h"
+
 #include <optional>
 #include <QByteArray>
+#include <qpdf/QPDF.hh>
 #include <QRectF>
 #include <QSizeF>
 
@@ -23,6 +26,24 @@ struct PageSetup
 // The one-page PDF of a job, whose file holds an image (JPEG, PNG, ...) or a
 // PDF page. A JPEG goes into the PDF unchanged, any other image is embedded
 // losslessly, and a PDF page keeps its text and vector graphics as a form
-// XObject. Throws std::runtime_error, with a one-line reason, when the file
-// cannot be read.
-QByteArray makePdfPage(const QByteArray &jobFile, const PageSetup &setup);
+// XObject.
+class PdfPage
+{
+public:
+    // Reads the job in `jobFile`, which must outlive this object. Throws
+    // std::runtime_error, with a one-line reason, when it cannot be read.
+    PdfPage(const QByteArray &jobFile, const PageSetup &setup);
+    ~PdfPage();
+    PdfPage(const PdfPage &) = delete;
+    PdfPage &operator=(const PdfPage &) = delete;
+
+    // Writes the PDF to the file descriptor `fd` as it is made, so that a
+    // page of many megabytes is not copied about in memory first. Throws
+    // std::runtime_error, in the system's words, when it cannot be written.
+    void write(int fd);
+
+private:
+    // The imported page's document must outlive the writing.
+    std::optional<ImportedPage> m_imported;
+    QPDF m_pdf;
+};

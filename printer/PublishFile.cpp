@@ -58,19 +58,13 @@ public:
         return EEXIST;
     }
 
-    int write(const QByteArray &bytes)
+    // Hands the file to `write`; returns 0, an error number, or -1 when
+    // `write` failed for a reason of its own, put in `why`.
+    int write(const std::function<QString(int fd)> &write, QString &why)
     {
-        const char *data = bytes.constData();
-        qsizetype left = bytes.size();
-        while (left > 0) {
-            const ssize_t written = ::write(m_fd, data, size_t(left));
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written < 0)
-                return errno;
-            data += written;
-            left -= written;
-        }
+        why = write(m_fd);
+        if (!why.isEmpty())
+            return -1;
         // A full disk may only show when the data is flushed, or closed.
         if (::fsync(m_fd) != 0)
             return errno;
@@ -103,7 +97,7 @@ private:
 
 } // namespace
 
-QString publishFile(const QString &path, const QByteArray &bytes)
+QString publishFile(const QString &path, const std::function<QString(int fd)> &write)
 {
     const auto failed = [&path](const QString &reason) {
         return u"cannot write %1: %2"_s.arg(path, reason);
@@ -119,10 +113,13 @@ QString publishFile(const QString &path, const QByteArray &bytes)
         return failed(u"%1 is not a folder"_s.arg(folder.filePath()));
 
     TemporaryFile file(folder.filePath());
+    QString why;
     int error = file.create();
     if (error == 0)
-        error = file.write(bytes);
+        error = file.write(write, why);
     if (error == 0)
         error = file.moveTo(path);
+    if (error == -1)
+        return failed(why);
     return error == 0 ? QString() : failed(systemReason(error));
 }

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <QCoreApplication>
 #include <QFile>
 
@@ -109,14 +110,21 @@ int main(int argc, char *argv[])
     // Whole points, as the rasterising script and Ghostscript measure paper.
     setup.paper = QSizeF(paper);
     setup.rect = request->rect;
-    QByteArray pdf;
+    std::optional<PdfPage> page;
     try {
-        pdf = makePdfPage(jobFile, setup);
+        page.emplace(jobFile, setup);
     } catch (const std::exception &e) {
         return say(u"%1: %2"_s.arg(request->imagePath, QString::fromLocal8Bit(e.what())),
                    JobFailed);
     }
-    const QString failure = publishFile(target, pdf);
+    const QString failure = publishFile(target, [&page](int fd) {
+        try {
+            page->write(fd);
+        } catch (const std::exception &e) {
+            return QString::fromLocal8Bit(e.what());
+        }
+        return QString();
+    });
     if (!failure.isEmpty())
         return say(failure, JobFailed);
     return Written;
