@@ -18,9 +18,7 @@ using Object = QPDFObjectHandle;
 class UpRows
 {
 public:
-    UpRows(size_t rowBytes, int level)
-        : m_previous(rowBytes, 0)
-        , m_filtered(rowBytes + 1)
+    UpRows(size_t rowBytes, int level) : m_previous(rowBytes, 0), m_filtered(rowBytes + 1)
     {
         if (deflateInit(&m_stream, level) != Z_OK)
             throw std::runtime_error("cannot start compressing the image");
@@ -58,7 +56,8 @@ private:
             status = deflate(&m_stream, flush);
             if (status == Z_STREAM_ERROR)
                 throw std::runtime_error("cannot compress the image");
-            m_compressed.append(reinterpret_cast<const char *>(out), sizeof out - m_stream.avail_out);
+            m_compressed.append(reinterpret_cast<const char *>(out),
+                                sizeof out - m_stream.avail_out);
         } while (m_stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
     }
 

@@ -14,12 +14,8 @@ size_t slotOf(quint32 colour)
 } // namespace
 
 Palette::Palette(int width, int channels)
-    : m_width(width)
-    , m_channels(channels)
-    , m_keys(Slots, 0)
-    , m_indices(Slots, -1)
-{
-}
+    : m_width(width), m_channels(channels), m_keys(Slots, 0), m_indices(Slots, -1)
+{}
 
 inline quint32 Palette::colourAt(const unsigned char *row, int x) const
 {

@@ -29,8 +29,7 @@ QFunctionPointer entry(const char *name)
     return function;
 }
 
-template<typename Function>
-Function *resolved(const char *name)
+template <typename Function> Function *resolved(const char *name)
 {
     return reinterpret_cast<Function *>(entry(name));
 }

@@ -434,10 +434,10 @@ TEST_F(PrinterProgramTest, aWriteThatFailsHalfwayLeavesTheEarlierPdfAndSaysWhy)
     const QString image = placeImage(TestImages::jpeg({300, 200}));
     // Files of the printer may not grow past 1 KiB: the PDF's writes fail
     // partway, as on a full disk.
-    const Ran ran = finish(run(u"sh"_s,
-                               {u"-c"_s, u"ulimit -f 2; trap '' XFSZ; exec \"$0\" \"$@\""_s,
-                                program, u"--image"_s, image},
-                               environment));
+    const Ran ran = finish(run(
+        u"sh"_s,
+        {u"-c"_s, u"ulimit -f 2; trap '' XFSZ; exec \"$0\" \"$@\""_s, program, u"--image"_s, image},
+        environment));
     EXPECT_EQ(ran.status, 1);
     EXPECT_TRUE(ran.complaint.contains(u"File too large"_s)) << ran.complaint.toStdString();
     EXPECT_EQ(contentsOf(output), QByteArray("an earlier PDF"));
