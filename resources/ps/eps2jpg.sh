@@ -24,8 +24,8 @@
 #                        least 1, decimals allowed; default A4, "595 842"
 #   EPS2JPG_DPI          resolution of images, 72 to 1200; default 300
 #   EPS2JPG_QUALITY      JPEG quality, 1 to 100; default 90
-#   EPS2JPG_TIMEOUT      wall-clock limit in seconds for the whole run;
-#                        default 120
+#   EPS2JPG_TIMEOUT      wall-clock limit in seconds for Ghostscript's runs
+#                        together; default 120
 #   EPS2JPG_MEMORY_KB    memory limit for Ghostscript in KiB; default 2 GiB
 
 set -u
@@ -46,7 +46,9 @@ number_in() {
     esac
 }
 
-started=$(date +%s)
+# Every program started costs a millisecond or more, and this script runs
+# once per figure: the shell's own means are used where they will do.
+started=
 limit=$(number_in "${EPS2JPG_TIMEOUT:-}" 1 999999 120)
 memory=$(number_in "${EPS2JPG_MEMORY_KB:-}" 1 999999999 2097152)
 dpi=$(number_in "${EPS2JPG_DPI:-}" 72 1200 300)
@@ -97,52 +99,70 @@ trap 'stop 143' TERM
 
 # Whatever an earlier run left, of any format, goes first: only this run's
 # page may stand here when it succeeds.
-rm -f current.jpg current.png current.pdf
+for stale in current.jpg current.png current.pdf; do
+    if [ -e "$stale" ] || [ -L "$stale" ]; then
+        rm -f "$stale"
+    fi
+done
 output=current.$extension
 
 # A folder of our own for Ghostscript's temporary files; one left by a run
 # that was killed outright is stale, since only one conversion uses this
 # folder at a time.
-rm -rf ./.eps2jpg.* 2>/dev/null
+for stale in ./.eps2jpg.*; do
+    if [ -e "$stale" ]; then
+        rm -rf ./.eps2jpg.* 2>/dev/null
+    fi
+    break
+done
 work=$(mktemp -d "$PWD/.eps2jpg.XXXXXX") || fail "cannot create a temporary folder in $PWD"
 work_name=${work##*/}
 
 [ -f "$input" ] || fail "there is no $input in $PWD"
 command -v gs >/dev/null 2>&1 || fail "Ghostscript (gs) is not installed"
 
+# Whether $1 is a number of points of at least 1, decimals allowed.
+is_points() {
+    set -- "${1#+}"
+    case $1 in
+    '' | *[!0-9.]* | *.*.* | .*) return 1 ;;
+    esac
+    [ "${#1}" -le 12 ] && [ "${1%%.*}" -ge 1 ]
+}
+
 # The paper comes from Pressling, which owns the table of paper names.
-# shellcheck disable=SC2046 # two numbers, split on purpose
-set -- $(printf '%s\n' "${EPS2JPG_PAGE_POINTS:-}" | awk '
-function numeric(x) { return x ~ /^\+?([0-9]+\.?[0-9]*|\.[0-9]+)$/ }
-NR == 1 && NF == 2 && numeric($1) && numeric($2) && $1 >= 1 && $2 >= 1 { print $1 + 0, $2 + 0 }')
-if [ $# -eq 2 ]; then
-    paper_width=$1 paper_height=$2
-else
-    paper_width=595 paper_height=842
+set -f
+# shellcheck disable=SC2086 # two numbers, split on purpose
+set -- ${EPS2JPG_PAGE_POINTS:-}
+set +f
+paper_width=595 paper_height=842
+if [ $# -eq 2 ] && is_points "$1" && is_points "$2"; then
+    paper_width=${1#+} paper_height=${2#+}
 fi
 
 # An EPS with a DOS binary header carries its PostScript as one section of
 # the file, beside a TIFF or WMF preview; Ghostscript gets only that section.
 source=$input
-magic=$(od -An -tx1 -N4 "$input" | tr -d ' \n')
-if [ "$magic" = c5d0d3c6 ]; then
-    # shellcheck disable=SC2046
-    set -- $(od -An -tu1 -j4 -N8 "$input")
-    [ $# -eq 8 ] || fail "the binary header is damaged"
-    offset=$(($1 + $2 * 256 + $3 * 65536 + $4 * 16777216))
-    length=$(($5 + $6 * 256 + $7 * 65536 + $8 * 16777216))
+# The first bytes, as numbers: the binary header's marker and its table.
+# shellcheck disable=SC2046 # numbers, split on purpose
+set -- $(od -An -tu1 -N12 "$input")
+if [ "${1-}.${2-}.${3-}.${4-}" = 197.208.211.198 ]; then
+    [ $# -eq 12 ] || fail "the binary header is damaged"
+    offset=$(($5 + $6 * 256 + $7 * 65536 + $8 * 16777216))
+    length=$(($9 + ${10} * 256 + ${11} * 65536 + ${12} * 16777216))
     [ "$length" -gt 0 ] || fail "the binary header names no PostScript"
     tail -c +$((offset + 1)) "$input" | head -c "$length" >"$work/input.eps"
     [ "$(wc -c <"$work/input.eps")" -eq "$length" ] || fail "the file is cut short"
     source=$work_name/input.eps
+    # shellcheck disable=SC2046
+    set -- $(od -An -tu1 -N3 "$source")
 fi
 
 # Anything that does not begin as PostScript would be interpreted as such and
 # might well yield a blank page; refuse it instead. A leading Ctrl-D (left by
-# some printer drivers) is allowed.
-start=$(head -c 3 "$source" | od -An -c | tr -d ' \n')
-case $start in
-%!* | '004%!') ;;
+# some printer drivers) is allowed. ("%" is 37, "!" 33.)
+case ${1-}.${2-}.${3-} in
+37.33.* | 4.37.33) ;;
 *) fail "not a PostScript file" ;;
 esac
 
@@ -154,7 +174,12 @@ esac
 ghostscript() {
     log=$1
     shift
-    remaining=$((limit - ($(date +%s) - started)))
+    if [ -z "$started" ]; then
+        started=$(date +%s)
+        remaining=$limit
+    else
+        remaining=$((limit - ($(date +%s) - started)))
+    fi
     if [ "$remaining" -lt 1 ]; then
         status=124
         return
@@ -191,9 +216,8 @@ ghostscript_failed() {
 
 # The figure's box: the high-resolution box when there is one, else the
 # ordinary one, either in the header or, when the header says "(atend)", in
-# the trailer. Old Mac (CR) line ends are read as line ends; a DOS CR LF then
-# reads as a line end and an empty line, which the header scan passes over.
-bbox=$(tr '\r' '\n' <"$source" | awk '
+# the trailer. Old Mac (CR) and DOS (CR LF) line ends are line ends too.
+bbox=$(awk -v RS='\r\n|\r|\n' '
 function numeric(x) { return x ~ /^[-+]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?$/ }
 function box(v,    f, n) {
     sub(/^[ \t]+/, "", v); sub(/[ \t]+$/, "", v)
@@ -221,7 +245,7 @@ END {
     else if (hiTail != "") print hiTail
     else if (bbHead != "") print bbHead
     else if (bbTail != "") print bbTail
-}')
+}' "$source")
 
 # Without a usable box, the ink is measured. The figure is drawn shifted into
 # the middle of a vast page, so ink left of or below the origin is measured
