@@ -188,10 +188,9 @@ ghostscript() {
         # Not in POSIX, but in every sh Debian ships (dash, bash, busybox).
         # shellcheck disable=SC3045
         ulimit -v "$memory" 2>/dev/null
-        exec env TMPDIR="$work" TEMP="$work" HOME="$work" XDG_CACHE_HOME="$work" \
-            XDG_CONFIG_HOME="$work" \
-            timeout --foreground -k 5 "$remaining" \
-            gs -dSAFER -dBATCH -dNOPAUSE -dQUIET "$@"
+        export TMPDIR="$work" TEMP="$work" HOME="$work" XDG_CACHE_HOME="$work" \
+            XDG_CONFIG_HOME="$work"
+        exec timeout --foreground -k 5 "$remaining" gs -dSAFER -dBATCH -dNOPAUSE -dQUIET "$@"
     ) </dev/null >"$log" 2>&1 &
     job=$!
     wait "$job"
