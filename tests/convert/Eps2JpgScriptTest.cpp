@@ -319,6 +319,11 @@ TEST_F(Eps2JpgScriptTest, figuresAreDrawnWholeUndistortedAndCentredOnThePrinters
          withBinaryHeader(figure("0 0 300 150")),
          {595, 842},
          {147.5, 346, 300, 150}},
+        {"a leading Ctrl-D, as some printer drivers write",
+         "595 842",
+         "\x04" + figure("0 0 200 400"),
+         {595, 842},
+         {197.5, 221, 200, 400}},
         {"box at the end",
          "595 842",
          "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: (atend)\n%%EndComments\n"

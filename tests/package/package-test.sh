@@ -44,6 +44,11 @@ for program in "$app/pressling" "$app/quillmark-pdf-writer" "$app/quillmark-pdf-
     declared "$owners" || fail "$(basename "$program") links $library, but none of $owners is declared"
   done
 done
+# The printer program starts once per page: the GUI libraries are its
+# module's alone.
+if readelf -d "$app/quillmark-pdf-writer" | grep -q 'NEEDED.*libQt6\(Gui\|Widgets\)'; then
+  fail "quillmark-pdf-writer links Qt's GUI libraries"
+fi
 for package in ghostscript fonts-liberation xdg-utils; do
   declared "$package" || fail "$package is not declared"
 done

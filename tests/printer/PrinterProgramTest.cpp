@@ -445,6 +445,24 @@ TEST_F(PrinterProgramTest, aWriteThatFailsHalfwayLeavesTheEarlierPdfAndSaysWhy)
               QStringList{u"chart.pdf"_s});
 }
 
+TEST_F(PrinterProgramTest, pagesPrintWithoutTheWindowsModuleWhichIsLoadedOnlyForAWindow)
+{
+    // The program alone, without the module that holds its windows.
+    const QString alone = folder.filePath(u"alone/quillmark-pdf-writer"_s);
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(u"alone"_s)) && QFile::copy(program, alone));
+    const QString jpeg = placeImage(TestImages::jpeg({30, 20}));
+    const QString png = placeImage(TestImages::png({30, 20}), u"page.png"_s);
+    for (const QString &image : {jpeg, png, figurePdf(u"figure.pdf"_s)}) {
+        const Ran ran = finish(run(alone, {u"--image"_s, image}, environment));
+        EXPECT_EQ(ran.status, 0) << image.toStdString() << ": " << ran.complaint.toStdString();
+    }
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    const Ran ran = finish(run(alone, {u"--preferences"_s}, environment));
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_TRUE(ran.complaint.contains(u"cannot load the printer's windows"_s))
+        << ran.complaint.toStdString();
+}
+
 TEST_F(PrinterProgramTest, withoutTheNoPromptFlagItAsksRatherThanWrites)
 {
     handshake(output, u"0"_s, u"a4"_s);
