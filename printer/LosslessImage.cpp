@@ -13,25 +13,35 @@ namespace {
 
 using Object = QPDFObjectHandle;
 
-// Rows compressed as PDF's Flate filter with PNG predictors reads them: each
-// led by filter 2 (Up), which turns a row like the one above into zeros.
-class UpRows
+// Rows compressed as PDF's Flate filter with PNG predictors reads them, each
+// led by its filter: Up, which turns a row like the one above into zeros
+// (right for most rendered pages), or None (better for some of one bit).
+class PredictedRows
 {
 public:
-    UpRows(size_t rowBytes, int level) : m_previous(rowBytes, 0), m_filtered(rowBytes + 1)
+    enum class Filter : unsigned char
+    {
+        None = 0,
+        Up = 2,
+    };
+
+    PredictedRows(size_t rowBytes, int level, Filter filter)
+        : m_filter(filter), m_previous(rowBytes, 0), m_filtered(rowBytes + 1)
     {
         if (deflateInit(&m_stream, level) != Z_OK)
             throw std::runtime_error("cannot start compressing the image");
     }
-    ~UpRows() { deflateEnd(&m_stream); }
-    UpRows(const UpRows &) = delete;
-    UpRows &operator=(const UpRows &) = delete;
+    ~PredictedRows() { deflateEnd(&m_stream); }
+    PredictedRows(const PredictedRows &) = delete;
+    PredictedRows &operator=(const PredictedRows &) = delete;
 
     void add(const unsigned char *row)
     {
-        m_filtered[0] = 2;
+        m_filtered[0] = static_cast<unsigned char>(m_filter);
         for (size_t i = 0; i < m_previous.size(); ++i) {
-            m_filtered[i + 1] = static_cast<unsigned char>(row[i] - m_previous[i]);
+            m_filtered[i + 1] = m_filter == Filter::Up
+                                    ? static_cast<unsigned char>(row[i] - m_previous[i])
+                                    : row[i];
             m_previous[i] = row[i];
         }
         feed(m_filtered.data(), m_filtered.size(), Z_NO_FLUSH);
@@ -61,6 +71,7 @@ private:
         } while (m_stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
     }
 
+    Filter m_filter;
     z_stream m_stream{};
     std::vector<unsigned char> m_previous;
     std::vector<unsigned char> m_filtered;
@@ -84,7 +95,7 @@ Object imageStream(QPDF &pdf, int width, int height, int bits, Object colourSpac
     parameters.replaceKey("/Columns", Object::newInteger(width));
     auto stream = pdf.newStream();
     stream.replaceDict(dictionary);
-    stream.replaceStreamData(compressed, Object::newName("/FlateDecode"), parameters);
+    stream.replaceStreamData(std::move(compressed), Object::newName("/FlateDecode"), parameters);
     return stream;
 }
 
@@ -93,8 +104,16 @@ Object deviceSpace(bool grey)
     return Object::newName(grey ? "/DeviceGray" : "/DeviceRGB");
 }
 
-// Gathers the palette; nothing when there are too many colours. Every row
-// is read even then, so that a damaged image is found before it is used.
+// Rows of up to this many bytes are compressed again when the PNG already
+// holds them compressed: with the Up predictor they take about a third less
+// room than as the PNG encoder chose, row by row, for pages of figures. A
+// larger page (line art over about 4 megapixels at 300 dpi) gains little
+// and would take a second or more, so its own rows are kept.
+constexpr size_t MostRecompressed = 16 * 1024 * 1024;
+
+// The colours of an image with few of them; nothing when there are more.
+// Every row is read even then, so that a damaged image is found before it
+// is used.
 std::optional<Palette> paletteOf(const LosslessImage::Samples &samples)
 {
     Palette palette(samples.width, samples.channels);
@@ -108,23 +127,47 @@ std::optional<Palette> paletteOf(const LosslessImage::Samples &samples)
     return palette;
 }
 
+// The samples as they are, compressed with the Up predictor.
+std::string compressedDirectly(const LosslessImage::Samples &samples)
+{
+    PredictedRows compressed(size_t(samples.width) * size_t(samples.channels),
+                             Z_DEFAULT_COMPRESSION, PredictedRows::Filter::Up);
+    samples.rows([&compressed](const unsigned char *row) {
+        compressed.add(row);
+        return true;
+    });
+    return compressed.finish();
+}
+
 Object indexed(QPDF &pdf, const LosslessImage::Samples &samples, const Palette &palette)
 {
-    // Few colours and much alike: the smallest output is worth the time.
-    UpRows compressed(palette.packedRowBytes(), Z_BEST_COMPRESSION);
+    // Few colours and much alike: the smallest output is worth the time, and
+    // either filter may give it.
+    PredictedRows up(palette.packedRowBytes(), Z_BEST_COMPRESSION, PredictedRows::Filter::Up);
+    PredictedRows none(palette.packedRowBytes(), Z_BEST_COMPRESSION, PredictedRows::Filter::None);
     std::vector<unsigned char> packed(palette.packedRowBytes());
     samples.rows([&](const unsigned char *row) {
         palette.pack(row, packed.data());
-        compressed.add(packed.data());
+        up.add(packed.data());
+        none.add(packed.data());
         return true;
     });
+    std::string compressed = up.finish();
+    if (std::string plain = none.finish(); plain.size() < compressed.size())
+        compressed = std::move(plain);
     auto space = Object::newArray();
     space.appendItem(Object::newName("/Indexed"));
     space.appendItem(deviceSpace(palette.grey()));
     space.appendItem(Object::newInteger(palette.size() - 1));
     space.appendItem(Object::newString(palette.lookup()));
     return imageStream(pdf, samples.width, samples.height, palette.bits(), space, 1,
-                       compressed.finish());
+                       std::move(compressed));
+}
+
+Object direct(QPDF &pdf, const LosslessImage::Samples &samples, std::string compressed)
+{
+    return imageStream(pdf, samples.width, samples.height, 8, deviceSpace(samples.channels == 1),
+                       samples.channels, std::move(compressed));
 }
 
 } // namespace
@@ -135,13 +178,7 @@ QPDFObjectHandle make(QPDF &pdf, const Samples &samples)
 {
     if (const auto palette = paletteOf(samples))
         return indexed(pdf, samples, *palette);
-    UpRows compressed(size_t(samples.width) * size_t(samples.channels), Z_DEFAULT_COMPRESSION);
-    samples.rows([&compressed](const unsigned char *row) {
-        compressed.add(row);
-        return true;
-    });
-    return imageStream(pdf, samples.width, samples.height, 8, deviceSpace(samples.channels == 1),
-                       samples.channels, compressed.finish());
+    return direct(pdf, samples, compressedDirectly(samples));
 }
 
 QPDFObjectHandle make(QPDF &pdf, const PngFile &plainPng)
@@ -150,9 +187,13 @@ QPDFObjectHandle make(QPDF &pdf, const PngFile &plainPng)
                           [&plainPng](const auto &row) { return plainPng.decodeRows(row); }};
     if (const auto palette = paletteOf(samples))
         return indexed(pdf, samples, *palette);
-    return imageStream(pdf, plainPng.width(), plainPng.height(), 8,
-                       deviceSpace(plainPng.channels() == 1), plainPng.channels(),
-                       plainPng.compressedRows());
+    const size_t bytes = size_t(samples.width) * size_t(samples.height) * size_t(samples.channels);
+    if (bytes <= MostRecompressed) {
+        if (std::string again = compressedDirectly(samples);
+            again.size() < plainPng.compressedRows().size())
+            return direct(pdf, samples, std::move(again));
+    }
+    return direct(pdf, samples, plainPng.compressedRows());
 }
 
 } // namespace LosslessImage

@@ -139,6 +139,9 @@ void PdfPage::write(int fd)
     // through as they stand; only streams without a filter are compressed.
     writer.setDecodeLevel(qpdf_dl_none);
     writer.setCompressStreams(true);
+    // The page's few small objects packed and compressed together: a few
+    // hundred bytes, much of a small figure's PDF. (PDF 1.5, 2003.)
+    writer.setObjectStreamMode(qpdf_o_generate);
     if (m_imported)
         writer.setMinimumPDFVersion(m_imported->pdfVersion(), m_imported->extensionLevel());
     writer.write();

@@ -14,6 +14,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -52,6 +53,19 @@ QByteArray contentsOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The data of a PNG's IDAT chunks, joined: its compressed rows.
+QByteArray compressedRowsOf(const QByteArray &png)
+{
+    QByteArray rows;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const auto length = qFromBigEndian<quint32>(png.constData() + at);
+        if (png.mid(at + 4, 4) == "IDAT")
+            rows += png.mid(at + 8, length);
+        at += 12 + qsizetype(length);
+    }
+    return rows;
 }
 
 class PrinterProgramTest : public ::testing::Test
@@ -220,7 +234,7 @@ TEST_F(PrinterProgramTest, anyOtherImageIsEmbeddedLosslessly)
     }
 }
 
-TEST_F(PrinterProgramTest, fewColoursBecomeAPaletteOfTheFewestBitsManyKeepThePngsOwnRows)
+TEST_F(PrinterProgramTest, fewColoursBecomeAPaletteOfTheFewestBitsManyStayRgb)
 {
     const struct
     {
@@ -250,10 +264,14 @@ TEST_F(PrinterProgramTest, fewColoursBecomeAPaletteOfTheFewestBitsManyKeepThePng
             EXPECT_EQ(pdf.bitsPerComponent, row.bits) << row.colours;
         } else {
             EXPECT_EQ(pdf.colourSpace, QByteArray("/DeviceRGB"));
-            // The PNG's compressed rows, as they stand in the file.
-            EXPECT_TRUE(contentsOf(path).contains(pdf.rawData));
+            // Never more room than the PNG's own compressed rows take.
+            EXPECT_LE(pdf.rawData.size(), compressedRowsOf(contentsOf(path)).size());
         }
     }
+    // A page too large to be worth compressing again keeps them as they are.
+    const QString large = placeImage(TestImages::png({2400, 2400}), u"large.png"_s);
+    ASSERT_EQ(print({u"--image"_s, large}).status, 0);
+    EXPECT_EQ(PdfFacts::read(output).rawData, compressedRowsOf(contentsOf(large)));
 }
 
 TEST_F(PrinterProgramTest, transparencyIsLaidOverWhitePaper)
