@@ -139,11 +139,13 @@ void PdfPage::write(int fd)
     // through as they stand; only streams without a filter are compressed.
     writer.setDecodeLevel(qpdf_dl_none);
     writer.setCompressStreams(true);
-    // The page's few small objects packed and compressed together: a few
-    // hundred bytes, much of a small figure's PDF. (PDF 1.5, 2003.)
-    writer.setObjectStreamMode(qpdf_o_generate);
-    if (m_imported)
+    if (m_imported) {
         writer.setMinimumPDFVersion(m_imported->pdfVersion(), m_imported->extensionLevel());
+        // A distilled page brings fonts and many small objects: packed and
+        // compressed together they take a tenth less room (PDF 1.5). An
+        // image page has five, for which a plain table is smaller.
+        writer.setObjectStreamMode(qpdf_o_generate);
+    }
     writer.write();
     output.flush();
 }
