@@ -1,5 +1,7 @@
 #include "PrinterWindows.h"
 
+#include "WindowsEntryPoints.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibrary>
@@ -12,8 +14,8 @@ namespace {
 // Where the module is: beside the program, whatever its current folder.
 QString modulePath()
 {
-    return QFileInfo(QFileInfo(u"/proc/self/exe"_s).canonicalFilePath()).absolutePath() +
-           u"/quillmark-pdf-writer-windows.so"_s;
+    return QFileInfo(QFileInfo(u"/proc/self/exe"_s).canonicalFilePath()).absolutePath() + u'/' +
+           QString::fromUtf16(WindowsEntryPoints::ModuleFileName);
 }
 
 QFunctionPointer entry(const char *name)
@@ -38,21 +40,22 @@ template <typename Function> Function *resolved(const char *name)
 
 namespace PrinterWindows {
 
+using namespace WindowsEntryPoints;
+
 std::unique_ptr<QCoreApplication> application(int &argc, char **argv)
 {
-    return std::unique_ptr<QCoreApplication>(
-        resolved<QCoreApplication *(int &, char **)>("quillmarkApplication")(argc, argv));
+    return std::unique_ptr<QCoreApplication>(resolved<Application>(ApplicationName)(argc, argv));
 }
 
 void showPreferences()
 {
-    resolved<void()>("quillmarkShowPreferences")();
+    resolved<ShowPreferences>(ShowPreferencesName)();
 }
 
 QString askWhereToSave(const QString &proposal)
 {
     QString chosen;
-    resolved<void(const QString &, QString &)>("quillmarkAskWhereToSave")(proposal, chosen);
+    resolved<AskWhereToSave>(AskWhereToSaveName)(proposal, chosen);
     return chosen;
 }
 
@@ -60,8 +63,7 @@ DecodedImage decode(const QByteArray &file)
 {
     DecodedImage image;
     QString error;
-    if (!resolved<bool(const QByteArray &, DecodedImage &, QString &)>("quillmarkDecodeImage")(
-            file, image, error))
+    if (!resolved<DecodeImage>(DecodeImageName)(file, image, error))
         throw std::runtime_error(error.toStdString());
     return image;
 }

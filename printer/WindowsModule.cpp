@@ -1,16 +1,17 @@
 // The module of the printer's windows and image readers, loaded by
-// PrinterWindows; these are its entry points, resolved by name.
+// PrinterWindows; these are its entry points (WindowsEntryPoints).
 
-#include "DecodedImage.h"
 #include "platform/keystore/IniRegistryStore.h"
 #include "PreferencesDialog.h"
 #include "SaveAsDialog.h"
+#include "WindowsEntryPoints.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <type_traits>
 
 extern "C" {
 
@@ -69,3 +70,10 @@ Q_DECL_EXPORT bool quillmarkDecodeImage(const QByteArray &file, DecodedImage &de
 }
 
 } // extern "C"
+
+static_assert(std::is_same_v<decltype(quillmarkApplication), WindowsEntryPoints::Application>);
+static_assert(
+    std::is_same_v<decltype(quillmarkShowPreferences), WindowsEntryPoints::ShowPreferences>);
+static_assert(
+    std::is_same_v<decltype(quillmarkAskWhereToSave), WindowsEntryPoints::AskWhereToSave>);
+static_assert(std::is_same_v<decltype(quillmarkDecodeImage), WindowsEntryPoints::DecodeImage>);

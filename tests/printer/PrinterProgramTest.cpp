@@ -1,5 +1,6 @@
 #include "platform/keystore/IniRegistryStore.h"
 #include "platform/keystore/PdfWriterKey.h"
+#include "printer/WindowsEntryPoints.h"
 #include "support/PdfFacts.h"
 #include "support/TestImages.h"
 #include "support/Wait.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLibrary>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <QProcess>
@@ -479,6 +481,13 @@ TEST_F(PrinterProgramTest, pagesPrintWithoutTheWindowsModuleWhichIsLoadedOnlyFor
     EXPECT_EQ(ran.status, 1);
     EXPECT_TRUE(ran.complaint.contains(u"cannot load the printer's windows"_s))
         << ran.complaint.toStdString();
+
+    // Beside the program, the module holds every entry point it looks up.
+    QLibrary module(QFileInfo(program).absolutePath() + u'/' +
+                    QString::fromUtf16(WindowsEntryPoints::ModuleFileName));
+    ASSERT_TRUE(module.load()) << module.errorString().toStdString();
+    for (const char *name : WindowsEntryPoints::AllNames)
+        EXPECT_TRUE(module.resolve(name)) << name;
 }
 
 TEST_F(PrinterProgramTest, withoutTheNoPromptFlagItAsksRatherThanWrites)
