@@ -6,6 +6,7 @@
 #include "support/FakeCommandWindow.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeStages.h"
+#include "support/ScriptStageFixture.h"
 #include "support/TestFiles.h"
 #include "support/Wait.h"
 
@@ -22,24 +23,15 @@ namespace {
 
 // The stage against small scripts of the test's own, in a staging folder of
 // its own, with short limits.
-class ScriptRasteriserStageTest : public ::testing::Test
+class ScriptRasteriserStageTest : public ScriptStageFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
+        ScriptStageFixture::SetUp();
         ASSERT_TRUE(QDir(dir.path()).mkpath(u"stage"_s));
         ASSERT_TRUE(writeFile(input, "%!PS-Adobe-3.0 EPSF-3.0\nthe input\n"));
-        options.stagingFolder = dir.filePath(u"stage"_s);
-        options.scriptPath = dir.filePath(u"script.sh"_s);
-        options.poll = 20ms;
-        options.grace = 300ms;
         options.bound = 5s;
-    }
-
-    void useScript(const QByteArray &body)
-    {
-        ASSERT_TRUE(writeFile(options.scriptPath, "#!/bin/sh\n" + body, true));
     }
 
     QString staged(const QString &name) const { return dir.filePath(u"stage/"_s + name); }
@@ -53,13 +45,7 @@ protected:
         return kept;
     }
 
-    QTemporaryDir dir;
     const QString input = dir.filePath(u"chart.eps"_s);
-    ScriptRasteriserOptions options;
-    SystemShell shell{u"/nonexistent/opener"_s};
-    FakeCommandWindow window;
-    FakeDialogs dialogs;
-    ErrorTrap trap{dialogs, u"PushButton2_Click"_s};
     const std::vector<ErrorTrap::Failure> &failures = trap.failures();
 };
 

@@ -1,9 +1,7 @@
 #include "convert/ScriptRasteriserStage.h"
 #include "convert/StagingFolder.h"
 #include "core/ErrorTrap.h"
-#include "platform/SystemShell.h"
-#include "support/FakeCommandWindow.h"
-#include "support/FakeDialogs.h"
+#include "support/ScriptStageFixture.h"
 #include "support/TestFiles.h"
 #include "support/Wait.h"
 
@@ -20,23 +18,13 @@ namespace {
 
 // What a run does to keep the staging folder, the staged copy and the
 // printer key its own, and how it gives an entry up.
-class StagingSafetyTest : public ::testing::Test
+class StagingSafetyTest : public ScriptStageFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        options.stagingFolder = dir.filePath(u"stage"_s);
-        options.scriptPath = dir.filePath(u"script.sh"_s);
+        ScriptStageFixture::SetUp();
         options.keyFolder = dir.filePath(u"key"_s);
-        options.poll = 20ms;
-        options.grace = 300ms;
-        options.bound = 10s;
-    }
-
-    void useScript(const QByteArray &body)
-    {
-        ASSERT_TRUE(writeFile(options.scriptPath, "#!/bin/sh\n" + body, true));
     }
 
     static int modeOf(const QString &path)
@@ -47,13 +35,6 @@ protected:
         return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777)
                                                                        : -1;
     }
-
-    QTemporaryDir dir;
-    ScriptRasteriserOptions options;
-    SystemShell shell{u"/nonexistent/opener"_s};
-    FakeCommandWindow window;
-    FakeDialogs dialogs;
-    ErrorTrap trap{dialogs, u"PushButton2_Click"_s};
 };
 
 TEST_F(StagingSafetyTest, theStagingFolderIsMadeForThisUserAloneAndAnOpenOneIsRefused)
