@@ -57,7 +57,11 @@ PrivateRun::PrivateRun(const RegistryStore &userKey, const PdfWriterOptions &opt
     m_folder = QFile::decodeName(name);
     m_lock = std::make_unique<QLockFile>(m_folder + u'/' + LockName);
     m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0) || !QDir().mkdir(stagingFolder()) || !QDir().mkdir(keyFolder())) {
+    // The run's folder is made for this user alone; so are the two within,
+    // whatever the umask would give them.
+    const auto own = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    if (!m_lock->tryLock(0) || !QDir().mkdir(stagingFolder(), own) ||
+        !QDir().mkdir(keyFolder(), own)) {
         m_error = u"The folder %1 for this run cannot be written."_s.arg(m_folder);
         return;
     }

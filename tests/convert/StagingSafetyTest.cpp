@@ -1,6 +1,8 @@
+#include "convert/PrivateRun.h"
 #include "convert/ScriptRasteriserStage.h"
 #include "convert/StagingFolder.h"
 #include "core/ErrorTrap.h"
+#include "platform/keystore/IniRegistryStore.h"
 #include "support/ScriptStageFixture.h"
 #include "support/TestFiles.h"
 #include "support/Wait.h"
@@ -15,6 +17,25 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
+
+// XDG_RUNTIME_DIR, below which the runs' folders go, is a folder of the
+// test's own while this lives, so the test may change its modes.
+class RuntimeFolder
+{
+public:
+    explicit RuntimeFolder(const QString &path) : m_before(qgetenv("XDG_RUNTIME_DIR"))
+    {
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(path));
+    }
+    ~RuntimeFolder() { qputenv("XDG_RUNTIME_DIR", m_before); }
+    RuntimeFolder(const RuntimeFolder &) = delete;
+    RuntimeFolder &operator=(const RuntimeFolder &) = delete;
+
+private:
+    QByteArray m_before;
+};
 
 // What a run does to keep the staging folder, the staged copy and the
 // printer key its own, and how it gives an entry up.
@@ -57,6 +78,48 @@ TEST_F(StagingSafetyTest, theStagingFolderIsMadeForThisUserAloneAndAnOpenOneIsRe
     EXPECT_EQ(StagingFolder::choose(dir.filePath(u"app"_s)), dir.filePath(u"app/ps/"_s));
     ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath(u"app/ps"_s)).constData(), 0777), 0);
     EXPECT_EQ(StagingFolder::choose(dir.filePath(u"app"_s)), StagingFolder::perUser());
+}
+
+TEST_F(StagingSafetyTest, aFolderOfOursThatTheGroupOrOthersMayWriteToIsRefused)
+{
+    const RuntimeFolder runtime(dir.filePath(u"runtime"_s));
+    ASSERT_TRUE(QDir().mkpath(PrivateRun::base()));
+    const QString staging = dir.filePath(u"staging"_s);
+    const QString appPs = dir.filePath(u"app/ps"_s);
+    ASSERT_TRUE(QDir().mkpath(staging) && QDir().mkpath(appPs));
+    const IniRegistryStore userKey(dir.filePath(u"registry"_s));
+
+    for (const int mode : {0770, 0775, 0777}) {
+        for (const QString &folder : {staging, appPs, PrivateRun::base()})
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode_t(mode)), 0);
+        const std::string shownMode = QString::number(mode, 8).toStdString();
+        EXPECT_TRUE(StagingFolder::makePrivate(staging).contains(u"other users"_s)) << shownMode;
+        EXPECT_EQ(StagingFolder::choose(dir.filePath(u"app"_s)), StagingFolder::perUser())
+            << shownMode;
+        const PrivateRun run(userKey, {});
+        EXPECT_TRUE(run.error().contains(u"other users"_s))
+            << shownMode << ": " << run.error().toStdString();
+        EXPECT_TRUE(run.folder().isEmpty()) << shownMode;
+    }
+}
+
+TEST_F(StagingSafetyTest, aRunsFoldersAreItsOwnWhileItWorks)
+{
+    const RuntimeFolder runtime(dir.filePath(u"runtime"_s));
+    const PrivateRun run(IniRegistryStore(dir.filePath(u"registry"_s)), {});
+    ASSERT_EQ(run.error(), QString());
+    options.stagingFolder = run.stagingFolder();
+    options.keyFolder = run.keyFolder();
+    ScriptRasteriserStage stage(shell, options, &window);
+    ASSERT_EQ(stage.beginRun(), QString());
+
+    QStringList open;
+    for (const QString &folder : {run.folder(), run.stagingFolder(), run.keyFolder()}) {
+        if (const int mode = modeOf(folder); mode & 077)
+            open.append(u"%1 (%2)"_s.arg(folder).arg(mode, 0, 8));
+    }
+    EXPECT_EQ(open, QStringList()) << "folders of the run others may enter";
+    stage.endRun();
 }
 
 TEST_F(StagingSafetyTest, theStagedCopyKeepsTheInputPrivate)
