@@ -59,6 +59,39 @@ TEST_F(BatchConverterTest, aFailedEntryGivesItsStepAndReasonAndStatusOne)
     EXPECT_TRUE(lines[3].startsWith(u"converted 1, failed 2, "_s));
 }
 
+TEST_F(BatchConverterTest, eachNameKeepsItsOneLineWhateverItHolds)
+{
+    // A name may hold anything but "/" and NUL; each entry is still one line.
+    rasteriser.behaviour = [](QString input, ErrorTrap &trap) -> QCoro::Task<bool> {
+        if (input.startsWith(u"/bad/"_s)) {
+            co_await trap.fail(152, u"File not found"_s);
+            co_return false;
+        }
+        co_return true;
+    };
+    const struct
+    {
+        const char *kind;
+        QString raw;
+        QString written;
+    } table[] = {
+        {"newline", u"a\nb"_s, u"a\\nb"_s},
+        {"carriage return", u"a\rb"_s, u"a\\rb"_s},
+        {"tab", u"a\tb"_s, u"a\\tb"_s},
+        {"backslash", u"a\\nb"_s, u"a\\\\nb"_s},
+    };
+    for (const auto &row : table) {
+        const qsizetype before = output.size();
+        EXPECT_EQ(convert({u"/eps/"_s + row.raw + u".eps"_s, u"/bad/"_s + row.raw + u".eps"_s}), 1);
+        const QString said = output.mid(before);
+        const QStringList lines = said.split(u'\n');
+        ASSERT_EQ(lines.size(), 4) << row.kind << ": " << said.toStdString();
+        EXPECT_EQ(lines[0], u"ok\t/eps/%1.eps\t/out/%1.pdf"_s.arg(row.written)) << row.kind;
+        EXPECT_EQ(lines[1], u"failed\t/bad/%1.eps\t152\tFile not found"_s.arg(row.written))
+            << row.kind;
+    }
+}
+
 TEST_F(BatchConverterTest, aFolderBringsTheEpsFilesOfItsWholeTree)
 {
     TempTree tree(
@@ -66,6 +99,18 @@ TEST_F(BatchConverterTest, aFolderBringsTheEpsFilesOfItsWholeTree)
     EXPECT_EQ(convert({tree.root()}), 0);
     EXPECT_EQ(rasteriser.inputs,
               (QStringList{tree.path(u"top.eps"_s), tree.path(u"sub/DEEP.EPS"_s)}));
+}
+
+TEST_F(BatchConverterTest, aFolderOfManySlicesBringsEveryFile)
+{
+    TempTree tree;
+    QStringList all;
+    for (int i = 0; i < 300; ++i) {
+        all.append(tree.path(u"f%1.eps"_s.arg(i, 3, 10, QChar(u'0'))));
+        tree.add(all.last().mid(tree.root().size() + 1));
+    }
+    EXPECT_EQ(convert({tree.root()}), 0);
+    EXPECT_EQ(rasteriser.inputs, all);
 }
 
 TEST_F(BatchConverterTest, nothingToConvertIsAFailure)

@@ -67,6 +67,17 @@ TEST_F(AddFolderCommandTest, addsMatchingFilesFolderByFolderLevelByLevel)
     EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
+TEST_F(AddFolderCommandTest, aFolderOfManySlicesAddsEveryFile)
+{
+    QStringList all;
+    for (int i = 0; i < 300; ++i) {
+        all.append(u"f%1.eps"_s.arg(i, 3, 10, QChar(u'0')));
+        tree.add(all.last());
+    }
+    run(u"eps"_s, tree.root());
+    EXPECT_EQ(added(), all);
+}
+
 struct ExtensionCase
 {
     const char16_t *extension;

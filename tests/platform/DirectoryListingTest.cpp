@@ -66,6 +66,23 @@ TEST(DirectoryListing, aListingReadInPiecesKeepsTheOrder)
     EXPECT_EQ(pieced, (QStringList{u"A.eps"_s, u"ab.eps"_s, u"a_b.eps"_s, u"b.eps"_s, u"C.EPS"_s}));
 }
 
+TEST(DirectoryListing, aFolderOfManySlicesListsEveryName)
+{
+    // Names are handed out a few hundred at a time; the listing is all of them.
+    TempTree tree;
+    QStringList all;
+    for (int i = 0; i < 300; ++i) {
+        all.append(u"f%1.eps"_s.arg(i, 3, 10, QChar(u'0')));
+        tree.add(all.last());
+    }
+    EXPECT_EQ(DirectoryListing::names(tree.root(), u"*.eps"_s, Kinds::Files), all);
+    DirectoryListing::Listing listing(tree.root(), u"*.eps"_s, Kinds::Files);
+    QStringList pieced;
+    while (!listing.atEnd())
+        pieced += listing.next(QDeadlineTimer(0));
+    EXPECT_EQ(pieced, all);
+}
+
 TEST(DirectoryListing, eachKindListsItsOwnEntries)
 {
     TempTree tree(
