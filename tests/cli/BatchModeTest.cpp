@@ -117,8 +117,8 @@ TEST_F(BatchModeTest, aFolderIsConvertedWithoutAnyDisplay)
         run({u"--convert"_s, u"--output"_s, work.filePath(u"out"_s), work.filePath(u"figures"_s)}),
         0)
         << errors.toStdString();
-    EXPECT_TRUE(readFile(out(u"chart.pdf"_s)).startsWith("%PDF-"));
-    EXPECT_TRUE(readFile(out(u"map.pdf"_s)).startsWith("%PDF-"));
+    EXPECT_TRUE(PdfFacts::read(out(u"chart.pdf"_s)).readable);
+    EXPECT_TRUE(PdfFacts::read(out(u"map.pdf"_s)).readable);
     EXPECT_TRUE(output.contains(u"ok\t"_s + work.filePath(u"figures/chart.eps"_s) + u'\t' +
                                 out(u"chart.pdf"_s) + u'\n'))
         << output.toStdString();
@@ -157,7 +157,7 @@ TEST_F(BatchModeTest, theStoredOutputFolderIsUsedAndLeftAsItWas)
     ASSERT_FALSE(before.isEmpty());
     EXPECT_EQ(run({u"--convert"_s, work.filePath(u"figures/chart.eps"_s)}), 0)
         << errors.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(out(u"chart.pdf"_s)));
+    EXPECT_TRUE(PdfFacts::read(out(u"chart.pdf"_s)).readable);
     EXPECT_EQ(readFile(ini), before);
 }
 
@@ -224,6 +224,7 @@ TEST_F(BatchModeTest, everyNameKeepsItsOneLineAndHiddenNamesConvert)
         << output.toStdString();
     EXPECT_TRUE(output.contains(u"ok\t"_s + work.filePath(u"odd/.chart.eps"_s) + u'\t' +
                                 out(u".chart.pdf"_s)));
+    EXPECT_TRUE(PdfFacts::read(out(u".chart.pdf"_s)).readable);
 
     // A name whose bytes are not UTF-8 can only come from the shell.
     QProcess shell;

@@ -36,7 +36,8 @@ fail() {
 [ "$(awk 'NR > 1 { print $7 }' "$work/jobs.log" | sort | tr '\n' ' ')" = "0 1 " ] ||
   fail "the shards' statuses are not 0 and 1"
 for name in "a b" "c'd" "e\$f"; do
-  head -c 5 "$work/pdf/$name.pdf" | grep -q '^%PDF-' || fail "no PDF for $name.eps"
+  [ -f "$work/pdf/$name.pdf" ] || fail "no PDF for $name.eps"
+  sh "$(dirname "$0")/../support/pdf-readers.sh" "$work/pdf/$name.pdf" || fail "a reader complains"
 done
 [ "$(grep -c '^ok' "$work/results.tsv")" -eq 3 ] || fail "not three ok lines"
 grep -q "^failed	$work/figures/README	126	" "$work/results.tsv" || fail "no failed line"

@@ -1,4 +1,5 @@
 #include "platform/ChildProcess.h"
+#include "support/PdfFacts.h"
 #include "support/TestFiles.h"
 #include "support/Wait.h"
 
@@ -218,10 +219,12 @@ protected:
         EXPECT_EQ(outcome.otherFiles, QStringList()) << "left in the staging folder";
         if (outcome.status == 0) {
             EXPECT_EQ(outcome.pages, QStringList{format.file});
-            if (format.name == "pdf")
+            if (format.name == "pdf") {
                 EXPECT_EQ(pdfPage(outcome.pdf).count, 1) << "not a one-page PDF";
-            else
+                EXPECT_EQ(PdfFacts::whatReadersSay(outcome.pdf), QString());
+            } else {
                 EXPECT_FALSE(outcome.image.isNull()) << "the page is not an image";
+            }
         } else {
             EXPECT_EQ(outcome.pages, QStringList()) << "a page left by a failed run";
             EXPECT_TRUE(outcome.errorLine.startsWith(u"eps2jpg: "_s))

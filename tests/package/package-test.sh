@@ -63,4 +63,5 @@ env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" 
 pdf=$work/out/$(basename "$sample" .eps).pdf
 [ "$(head -c 5 "$pdf" 2>/dev/null)" = "%PDF-" ] ||
   { cat "$work/run.log" >&2; fail "no PDF from $(basename "$sample")"; }
+sh "$(dirname "$0")/../support/pdf-readers.sh" "$pdf" || fail "a reader complains"
 echo "package: ok"

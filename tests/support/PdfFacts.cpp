@@ -1,10 +1,12 @@
 #include "support/PdfFacts.h"
 
 #include <exception>
+#include <gtest/gtest.h>
 #include <QFile>
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <QProcess>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -47,9 +49,29 @@ QByteArray unpalette(const QByteArray &indices, int width, int height, int bits,
 
 } // namespace
 
+QString PdfFacts::whatReadersSay(const QString &path)
+{
+    if (path.isEmpty())
+        return u"no PDF was made"_s;
+    QProcess readers;
+    readers.setProcessChannelMode(QProcess::MergedChannels);
+    readers.start(u"sh"_s, {QStringLiteral(PDF_READERS_SCRIPT), path});
+    if (!readers.waitForFinished(120000))
+        return u"the readers did not finish: "_s + readers.errorString();
+    const QString said = QString::fromLocal8Bit(readers.readAll()).trimmed();
+    if (readers.exitStatus() == QProcess::NormalExit && readers.exitCode() == 0 && said.isEmpty())
+        return {};
+    return said.isEmpty() ? u"the readers failed without a word"_s : said;
+}
+
 PdfFacts PdfFacts::read(const QString &path)
 {
     PdfFacts facts;
+    if (const QString said = whatReadersSay(path); !said.isEmpty()) {
+        ADD_FAILURE() << "a reader complains: " << said.toStdString();
+        facts.error = said;
+        return facts;
+    }
     try {
         QPDF pdf;
         pdf.processFile(QFile::encodeName(path).constData());

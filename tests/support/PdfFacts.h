@@ -6,10 +6,13 @@
 #include <QString>
 
 // What the tests check in a PDF the printer wrote, read back with qpdf.
+// Reading it also has the readers people use read it (whatReadersSay()),
+// and any word of theirs fails the test: a PDF the tests' own reading
+// accepts may still show a blank page in those.
 struct PdfFacts
 {
     bool readable = false;
-    QString error; // why it could not be read
+    QString error; // why it could not be read, by qpdf or a reader
     int pages = 0;
     QSizeF mediaBox;           // of the first page, in points
     QList<double> imageMatrix; // the "cm" operands that place the image
@@ -28,4 +31,9 @@ struct PdfFacts
     QByteArray pixels;
 
     static PdfFacts read(const QString &path);
+
+    // What qpdf --check and Poppler say of the PDF, one line each, or ""
+    // when they read and draw it without a word (support/pdf-readers.sh,
+    // which the shell tests use too).
+    static QString whatReadersSay(const QString &path);
 };
