@@ -5,6 +5,13 @@
 using namespace Qt::StringLiterals;
 using Action = CommandLineRequest::Action;
 
+// A failure names the action, not its number.
+void PrintTo(Action action, std::ostream *out)
+{
+    const char *const names[] = {"Window", "Help", "Version", "Convert", "UsageError"};
+    *out << names[int(action)];
+}
+
 namespace {
 
 CommandLineRequest parse(std::initializer_list<const char *> words)

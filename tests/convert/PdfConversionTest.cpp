@@ -106,7 +106,7 @@ TEST_F(PdfConversionTest, everyEntryBecomesAOnePagePdfOnThePrintersPaper)
         EXPECT_EQ(pdf.mediaBox, QSizeF(612, 792));
         EXPECT_EQ(pdf.imageMatrix, (QList<double>{612, 0, 0, 792, 0, 0}));
         EXPECT_EQ(pdf.colourSpace, row.colourSpace);
-        EXPECT_EQ(pdf.rawData, row.jpeg);
+        EXPECT_PRED_FORMAT2(sameBytes, pdf.rawData, row.jpeg);
     }
     EXPECT_EQ(QDir(outFolder).entryList(QDir::Files | QDir::Hidden),
               (QStringList{u"chart.pdf"_s, u"grey.pdf"_s}));

@@ -109,7 +109,7 @@ TEST_F(PdfPrinterStageTest, theImageIsStretchedOverTheWholePageAsItsBytesStand)
     EXPECT_TRUE(printers.device(0).painted.empty());
     EXPECT_FALSE(QFile::exists(image));
     EXPECT_TRUE(reports.empty());
-    EXPECT_EQ(stage.creator().pictureBytes(), landscape);
+    EXPECT_PRED_FORMAT2(sameBytes, stage.creator().pictureBytes(), landscape);
 }
 
 TEST_F(PdfPrinterStageTest, aPrinterNamedOnlyAlikeIsNotChosen)

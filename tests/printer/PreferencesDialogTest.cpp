@@ -14,6 +14,16 @@
 
 using namespace Qt::StringLiterals;
 
+// A failure names each option and its value.
+void PrintTo(const PdfWriterOptions &options, std::ostream *out)
+{
+    *out << "page " << (options.page == PdfWriterOptions::Page::Figure ? "figure" : "paper")
+         << ", compression "
+         << (options.compression == PdfWriterOptions::Compression::Lossless ? "lossless" : "jpeg")
+         << ", resolution " << options.resolution << ", vector pages "
+         << (options.vectorPages ? "on" : "off");
+}
+
 namespace {
 
 using Options = PdfWriterOptions;
@@ -68,14 +78,14 @@ TEST_F(PreferencesDialogTest, everyOptionRoundTripsThroughTheKeyAndTheDialog)
     for (const auto &row : table) {
         PreferencesDialog dialog(store);
         choose(dialog, row.controls, QDialogButtonBox::Ok);
-        EXPECT_TRUE(Options::read(store) == row.options) << row.controls[0].toStdString();
+        EXPECT_EQ(Options::read(store), row.options) << row.controls[0].toStdString();
         EXPECT_EQ(paperSize(), row.paperSize);
         EXPECT_EQ(shown(PreferencesDialog(store)), row.controls);
     }
 
     PreferencesDialog cancelled(store);
     choose(cancelled, {u"a5"_s, u"600"_s, u"JPEG"_s, u"on"_s}, QDialogButtonBox::Cancel);
-    EXPECT_TRUE(Options::read(store) == table[2].options);
+    EXPECT_EQ(Options::read(store), table[2].options);
     EXPECT_EQ(paperSize(), u"a3"_s);
 }
 
@@ -113,10 +123,10 @@ TEST(PdfWriterOptions, missingOrUnknownValuesReadAsTheDefaults)
     for (const auto &row : table) {
         QTemporaryDir folder;
         IniRegistryStore store(folder.path());
-        EXPECT_TRUE(Options::read(store) == defaults);
+        EXPECT_EQ(Options::read(store), defaults);
         store.createKey(PdfWriterKey::KeyPath);
         store.writeValue(PdfWriterKey::KeyPath, row.name, row.value);
-        EXPECT_TRUE(Options::read(store) == row.expected)
+        EXPECT_EQ(Options::read(store), row.expected)
             << row.name.toStdString() << "=" << row.value.toStdString();
     }
 }

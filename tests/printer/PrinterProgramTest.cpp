@@ -172,7 +172,7 @@ TEST_F(PrinterProgramTest, aJpegGoesIntoThePdfByteForByte)
         EXPECT_EQ(pdf.filter, QByteArray("/DCTDecode")) << row.kind;
         EXPECT_EQ(pdf.paintedColourSpace, row.colourSpace) << row.kind;
         EXPECT_EQ(pdf.decode, row.decode) << row.kind;
-        EXPECT_EQ(pdf.rawData, row.jpeg) << row.kind;
+        EXPECT_PRED_FORMAT2(sameBytes, pdf.rawData, row.jpeg) << row.kind;
     }
 }
 
@@ -232,7 +232,7 @@ TEST_F(PrinterProgramTest, anyOtherImageIsEmbeddedLosslessly)
         const int rowBytes = expected.width() * (row.samples == QImage::Format_RGB888 ? 3 : 1);
         for (int y = 0; y < expected.height(); ++y)
             samples.append(reinterpret_cast<const char *>(expected.constScanLine(y)), rowBytes);
-        EXPECT_EQ(pdf.pixels, samples) << row.kind;
+        EXPECT_PRED_FORMAT2(sameBytes, pdf.pixels, samples) << row.kind;
     }
 }
 
@@ -260,7 +260,7 @@ TEST_F(PrinterProgramTest, fewColoursBecomeAPaletteOfTheFewestBitsManyStayRgb)
         for (int y = 0; y < expected.height(); ++y)
             samples.append(reinterpret_cast<const char *>(expected.constScanLine(y)),
                            expected.width() * 3);
-        EXPECT_EQ(pdf.pixels, samples) << row.colours;
+        EXPECT_PRED_FORMAT2(sameBytes, pdf.pixels, samples) << row.colours;
         if (row.bits) {
             EXPECT_TRUE(pdf.colourSpace.startsWith("[ /Indexed /DeviceRGB")) << row.colours;
             EXPECT_EQ(pdf.bitsPerComponent, row.bits) << row.colours;
@@ -273,7 +273,8 @@ TEST_F(PrinterProgramTest, fewColoursBecomeAPaletteOfTheFewestBitsManyStayRgb)
     // A page too large to be worth compressing again keeps them as they are.
     const QString large = placeImage(TestImages::png({2400, 2400}), u"large.png"_s);
     ASSERT_EQ(print({u"--image"_s, large}).status, 0);
-    EXPECT_EQ(PdfFacts::read(output).rawData, compressedRowsOf(contentsOf(large)));
+    EXPECT_PRED_FORMAT2(sameBytes, PdfFacts::read(output).rawData,
+                        compressedRowsOf(contentsOf(large)));
 }
 
 TEST_F(PrinterProgramTest, transparencyIsLaidOverWhitePaper)

@@ -4,9 +4,12 @@
 // of the object. The build puts this before every test file (see
 // tests/CMakeLists.txt), so a failure reads the same in every test.
 
-#include <gtest/gtest-printers.h>
+#include <algorithm>
+#include <gtest/gtest.h>
 #include <QByteArray>
 #include <QColor>
+#include <QSize>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -15,9 +18,51 @@ inline void PrintTo(const QString &text, std::ostream *out)
     *out << ::testing::PrintToString(text.toStdString());
 }
 
+// Text as text; anything else (an image, a PDF's stream) by its length and
+// first bytes, never as a wall of escaped bytes: sameBytes() says where two
+// such differ.
 inline void PrintTo(const QByteArray &bytes, std::ostream *out)
 {
-    *out << ::testing::PrintToString(bytes.toStdString());
+    const bool text = bytes.size() <= 200 && std::all_of(bytes.begin(), bytes.end(), [](char c) {
+                          return (c >= ' ' && c < 127) || c == '\n' || c == '\t' || c == '\r';
+                      });
+    if (text) {
+        *out << ::testing::PrintToString(bytes.toStdString());
+        return;
+    }
+    *out << '<' << bytes.size() << " bytes: "
+         << bytes.first(std::min<qsizetype>(bytes.size(), 12)).toHex(' ').toStdString()
+         << (bytes.size() > 12 ? " ...>" : ">");
+}
+
+// Whether two runs of bytes are the same; if not, how long each is and the
+// first byte where they part.
+inline ::testing::AssertionResult sameBytes(const char *actualText, const char *expectedText,
+                                            const QByteArray &actual, const QByteArray &expected)
+{
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    qsizetype at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    auto failure = ::testing::AssertionFailure();
+    failure << actualText << " has " << actual.size() << " bytes, " << expectedText << " "
+            << expected.size() << "; they differ first at byte " << at;
+    if (at < actual.size() && at < expected.size())
+        failure << " (" << int(static_cast<unsigned char>(actual[at])) << " against "
+                << int(static_cast<unsigned char>(expected[at])) << ")";
+    return failure;
+}
+
+// Sizes as their two numbers: a page's in points, an image's in pixels.
+inline void PrintTo(const QSizeF &size, std::ostream *out)
+{
+    *out << size.width() << " x " << size.height();
+}
+
+inline void PrintTo(const QSize &size, std::ostream *out)
+{
+    *out << size.width() << " x " << size.height();
 }
 
 inline void PrintTo(const QColor &colour, std::ostream *out)
@@ -25,10 +70,19 @@ inline void PrintTo(const QColor &colour, std::ostream *out)
     *out << colour.name(QColor::HexArgb).toStdString();
 }
 
+// A long list by its length and its first and last few texts.
 inline void PrintTo(const QStringList &texts, std::ostream *out)
 {
+    constexpr qsizetype Shown = 8;
+    const bool whole = texts.size() <= 2 * Shown;
+    if (!whole)
+        *out << texts.size() << " texts ";
     *out << '{';
     for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (!whole && i == Shown) {
+            *out << ", ...";
+            i = texts.size() - Shown;
+        }
         *out << (i ? ", " : " ");
         PrintTo(texts[i], out);
     }
