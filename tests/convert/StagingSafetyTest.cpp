@@ -92,7 +92,7 @@ TEST_F(StagingSafetyTest, aFolderOfOursThatTheGroupOrOthersMayWriteToIsRefused)
     for (const int mode : {0770, 0775, 0777}) {
         for (const QString &folder : {staging, appPs, PrivateRun::base()})
             ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode_t(mode)), 0);
-        const std::string shownMode = QString::number(mode, 8).toStdString();
+        const std::string shownMode = "mode " + QString::number(mode, 8).toStdString();
         EXPECT_TRUE(StagingFolder::makePrivate(staging).contains(u"other users"_s)) << shownMode;
         EXPECT_EQ(StagingFolder::choose(dir.filePath(u"app"_s)), StagingFolder::perUser())
             << shownMode;
