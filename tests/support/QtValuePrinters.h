@@ -54,15 +54,16 @@ inline ::testing::AssertionResult sameBytes(const char *actualText, const char *
     return failure;
 }
 
-// Sizes as their two numbers: a page's in points, an image's in pixels.
+// The tests' sizes in floating point are pages', in points.
 inline void PrintTo(const QSizeF &size, std::ostream *out)
 {
-    *out << size.width() << " x " << size.height();
+    *out << size.width() << " x " << size.height() << " pt";
 }
 
+// Whole sizes are images' and windows', in pixels.
 inline void PrintTo(const QSize &size, std::ostream *out)
 {
-    *out << size.width() << " x " << size.height();
+    *out << size.width() << " x " << size.height() << " px";
 }
 
 inline void PrintTo(const QColor &colour, std::ostream *out)
