@@ -1,22 +1,13 @@
 #include "app/OutputFolder.h"
 
 #include "core/ErrorTrap.h"
-#include "core/StartupRoutines.h"
+#include "core/OutputFolderSetting.h"
 #include "inputs/BrowseForFolder.h"
-#include "platform/SettingsStore.h"
 
 #include <memory>
 #include <QLineEdit>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-const QString AppName = u"Quillmark"_s;
-const QString Section = u"Pressling"_s;
-const QString Key = u"Output Folder"_s;
-
-} // namespace
 
 OutputFolder::OutputFolder(QLineEdit &box, Dialogs &dialogs, SettingsStore &settings,
                            QObject *parent)
@@ -29,14 +20,14 @@ OutputFolder::OutputFolder(QLineEdit &box, Dialogs &dialogs, SettingsStore &sett
 
 void OutputFolder::load()
 {
-    m_box->setText(m_settings.ReadSetting(AppName, Section, Key, DefaultOutputFolder()));
+    m_box->setText(OutputFolderSetting::read(m_settings));
 }
 
 void OutputFolder::Text1_Change()
 {
     // A store that cannot be written is not worth a box on every keystroke:
     // the folder in the box still serves this run.
-    m_settings.WriteSetting(AppName, Section, Key, m_box->text());
+    OutputFolderSetting::write(m_settings, m_box->text());
 }
 
 QCoro::Task<> OutputFolder::PushButton4_Click()

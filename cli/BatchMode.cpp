@@ -5,8 +5,7 @@
 #include "cli/ConsoleDialogs.h"
 #include "cli/PrivatePipeline.h"
 #include "cli/StopSignal.h"
-#include "core/StartupRoutines.h"
-#include "platform/SettingsStore.h"
+#include "core/OutputFolderSetting.h"
 #include "platform/SystemServices.h"
 
 #include <algorithm>
@@ -36,8 +35,7 @@ std::optional<QString> outputFolderText(const CommandLineRequest &request, const
         if (!text.endsWith(u'/'))
             text += u'/';
     } else {
-        text = platform.settings->ReadSetting(u"Quillmark"_s, u"Pressling"_s, u"Output Folder"_s,
-                                              DefaultOutputFolder());
+        text = OutputFolderSetting::read(*platform.settings);
     }
     const QString folder = text.endsWith(u'/') ? text : QFileInfo(text).absolutePath();
     if (!QFileInfo(folder).isDir())
