@@ -86,12 +86,17 @@ void quietDesktopWarnings(QtMsgType type, const QMessageLogContext &context, con
 
 } // namespace
 
-int runBatchMode(int &argc, char **argv, const CommandLineRequest &request)
+int runBatchMode(int &, char **argv, const CommandLineRequest &request)
 {
-    // The batch shows no window, so it needs no display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The batch shows no window, so it needs no display. Qt gets none of the
+    // user's arguments: they are all the command line's, and a path may look
+    // like one of Qt's own options.
+    static char platformOption[] = "-platform";
+    static char offscreen[] = "offscreen";
+    int qtArgc = 3;
+    char *qtArgv[] = {argv[0], platformOption, offscreen, nullptr};
     standardMessageHandler = qInstallMessageHandler(quietDesktopWarnings);
-    QGuiApplication app(argc, argv);
+    QGuiApplication app(qtArgc, qtArgv);
     QGuiApplication::setApplicationName(u"Pressling"_s);
 
     QTextStream out(stdout);
