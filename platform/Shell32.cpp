@@ -104,16 +104,18 @@ QCoro::Task<qint32> waitForChild([[maybe_unused]] std::shared_ptr<ChildProcess> 
 
 qint32 ShellOpen(Shell &shell, const QString &file, qint32 windowStyle, const QString &parameters,
                  const QString &folder, const QString &verb, std::optional<ShellFailure> &failure,
-                 std::shared_ptr<ChildProcess> *started)
+                 std::shared_ptr<ChildProcess> *started, const ChildEnvironment &environment)
 {
     if (file.toUpper().contains(u".EXE"_s))
         windowStyle = Hidden;
     qint32 result = 0;
     try {
         if (parameters.isEmpty() && folder.isEmpty())
-            result = shell.shellExecute(verb, file, QString(), QString(), Normal, started);
+            result =
+                shell.shellExecute(verb, file, QString(), QString(), Normal, started, environment);
         else
-            result = shell.shellExecute(verb, file, parameters, folder, windowStyle, started);
+            result = shell.shellExecute(verb, file, parameters, folder, windowStyle, started,
+                                        environment);
     } catch (...) {
         // A shell that throws has refused: the result stays 0, which the
         // table reads as a lack of memory.
@@ -124,13 +126,14 @@ qint32 ShellOpen(Shell &shell, const QString &file, qint32 windowStyle, const QS
 }
 
 QCoro::Task<qint32> ShellOpenAndWait(Shell &shell, const QString &file, qint32 &windowStyle,
-                                     const QString &folder, ShellStart *start)
+                                     const QString &folder, ShellStart *start,
+                                     const ChildEnvironment &environment)
 {
     if (windowStyle < 0 || windowStyle > Minimised)
         windowStyle = Minimised;
     std::optional<ShellFailure> failure;
     std::shared_ptr<ChildProcess> child;
-    ShellOpen(shell, file, windowStyle, QString(), folder, u"open"_s, failure, &child);
+    ShellOpen(shell, file, windowStyle, QString(), folder, u"open"_s, failure, &child, environment);
     if (start)
         start->failure = failure;
     if (failure)

@@ -3,6 +3,8 @@
 // Shell32: ShellExecuteA and the wait for the program it started, over the
 // Shell seam, with the shell's result convention and failure table.
 
+#include "platform/ChildEnvironment.h"
+
 #include <memory>
 #include <optional>
 #include <QCoro/QCoroTask>
@@ -32,10 +34,12 @@ struct ShellStart
 // ".EXE" in any letter case is started hidden; with no parameters and no
 // folder the program gets the normal window style. Returns the shell's
 // result; on a failure code (0 to 32) `failure` receives its record. No
-// error of the shell ever leaves this routine.
+// error of the shell ever leaves this routine. A program started gets
+// `environment` on top of this program's.
 qint32 ShellOpen(Shell &shell, const QString &file, qint32 windowStyle, const QString &parameters,
                  const QString &folder, const QString &verb, std::optional<ShellFailure> &failure,
-                 std::shared_ptr<ChildProcess> *started = nullptr);
+                 std::shared_ptr<ChildProcess> *started = nullptr,
+                 const ChildEnvironment &environment = {});
 
 // Opens `file` in `folder` and waits until the started program has ended.
 // A window style outside 0 to 6 becomes 6 (minimised), in the caller's
@@ -47,4 +51,5 @@ qint32 ShellOpen(Shell &shell, const QString &file, qint32 windowStyle, const QS
 // When `start` is given, the caller takes over the started program: the wait
 // ends only while the caller keeps it, and is abandoned when it lets it go.
 QCoro::Task<qint32> ShellOpenAndWait(Shell &shell, const QString &file, qint32 &windowStyle,
-                                     const QString &folder, ShellStart *start = nullptr);
+                                     const QString &folder, ShellStart *start = nullptr,
+                                     const ChildEnvironment &environment = {});

@@ -96,8 +96,8 @@ TEST(Shell32, resultsAbove32OrBelow0AreAcceptance)
 class ThrowingShell : public FakeShell
 {
 public:
-    qint32 shellExecute(QString, QString, QString, QString, int,
-                        std::shared_ptr<ChildProcess> *) override
+    qint32 shellExecute(QString, QString, QString, QString, int, std::shared_ptr<ChildProcess> *,
+                        const ChildEnvironment &) override
     {
         throw std::runtime_error("the shell broke");
     }
