@@ -1,6 +1,6 @@
 #include "convert/PdfPrinterStage.h"
 
-#include "convert/ScriptSettings.h"
+#include "convert/StagingFolder.h"
 #include "core/ErrorTrap.h"
 #include "core/RuntimeError.h"
 #include "platform/FileOps.h"
@@ -111,7 +111,7 @@ QCoro::Task<PrinterStage::Outcome> PdfPrinterStage::print(QString outputPath, Er
     QString image;
     bool present = false;
     co_await trap.step(170, [&] {
-        for (const QString &name : ScriptSettings::allPageFileNames()) {
+        for (const QString &name : StagingFolder::PageNames) {
             image = QDir::cleanPath(m_parts.stagingFolder() + u'/' + name);
             if ((present = FileExists(image)))
                 break;

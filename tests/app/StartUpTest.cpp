@@ -1,6 +1,6 @@
 #include "app/CenterOnScreen.h"
-#include "platform/ScopedEnvironment.h"
 #include "support/AppHarness.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "core/StartupRoutines.h"
 #include "app/CenterOnScreen.h"
-#include "platform/ScopedEnvironment.h"
 #include "support/FakeClock.h"
 #include "support/FakeRandom.h"
 #include "support/FakeShell.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
