@@ -202,7 +202,7 @@ QString usageText()
            "  --lossless         embed the rendered page losslessly instead of as a JPEG\n"
            "                     (crisp edges; small for figures of few colours, large\n"
            "                     for big pages of many)\n"
-           "  --resolution DPI   render at DPI dots per inch, 72 to 1200 (default 300)\n"
+           "  --resolution DPI   render at DPI dots per inch, %1 to %2 (default %3)\n"
            "  -j, --jobs N       convert N files at once (default: one per processor)\n"
            "  --vector           keep the figure's vector graphics, text and fonts instead\n"
            "                     of rendering it (smallest files, searchable text)\n"
@@ -227,5 +227,7 @@ QString usageText()
            "\n"
            "Exit status: 0 when every file became a PDF, 1 when any failed, 2 for a usage\n"
            "error. Ctrl+C stops after the current files; a second Ctrl+C, or SIGTERM, ends\n"
-           "at once.\n"_s;
+           "at once.\n"_s.arg(PdfWriterOptions::MinResolution)
+               .arg(PdfWriterOptions::MaxResolution)
+               .arg(PdfWriterOptions().resolution);
 }
