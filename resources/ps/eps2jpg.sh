@@ -46,6 +46,8 @@ export LC_ALL
 input=current.eps
 work=
 job=
+starting=
+signalled=
 output=
 
 # However the script ends, Ghostscript is stopped and waited for first, so
@@ -70,8 +72,14 @@ clean_up() {
     exit "$exit_status"
 }
 
+# A signal that comes while Ghostscript is being started waits until its
+# process is known, so that it is stopped too.
 # shellcheck disable=SC2317 # run by the signal traps
 stopped() {
+    if [ -n "$starting" ]; then
+        signalled=$1
+        return
+    fi
     trap '' HUP INT TERM
     printf 'eps2jpg: stopped by a signal\n' >&2
     exit "$1"
@@ -135,6 +143,7 @@ paper) figure=false ;;
 esac
 
 # The paper, as Pressling hands it: Pressling owns the table of paper names.
+# Without a usable one, A4, so the system's paper settings never decide.
 set -f
 # shellcheck disable=SC2086 # two numbers, split on purpose
 set -- ${EPS2JPG_PAGE_POINTS:-}
@@ -246,6 +255,7 @@ ghostscript() {
         status=124
         return
     fi
+    starting=yes
     (
         # Not in POSIX, but in every sh Debian ships (dash, bash, busybox).
         # shellcheck disable=SC3045
@@ -256,6 +266,8 @@ ghostscript() {
             -dFIXEDMEDIA -dFirstPage=1 -dLastPage=1 "$@" -c "$setup" -f "$source" -c showpage
     ) </dev/null >"$log" 2>&1 &
     job=$!
+    starting=
+    [ -z "$signalled" ] || stopped "$signalled"
     wait "$job"
     status=$?
     job=
