@@ -140,7 +140,7 @@ TEST_F(SkinTest, framesLabelsCheckBoxesAndOptionButtonsTakeTheButtonFaceOthersKe
     // A skin that styles none of these controls, so what shows is the
     // recolouring alone.
     app.folder.write(u"x/o.cjs"_s, "QToolTip { color: black; }");
-    Form1 &window = app.build();
+    MainWindow &window = app.build();
     auto *label = new QLabel(u"label"_s, &window);
     auto *check = new QCheckBox(u"check"_s, &window);
     auto *option = new QRadioButton(u"option"_s, &window);

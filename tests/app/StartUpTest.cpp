@@ -117,7 +117,7 @@ TEST(StartUp, theHomePageOpensWhenTheTimeSeededDrawIsSeven)
 TEST(StartUp, theWindowIsCentredCaptionedAndHasItsIcon)
 {
     AppHarness app;
-    Form1 &window = app.build();
+    MainWindow &window = app.build();
     window.load();
     const QPointF centre = CentredPosition(QGuiApplication::primaryScreen()->geometry(),
                                            window.frameGeometry().size());

@@ -1,4 +1,4 @@
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "app/InputListView.h"
 #include "inputs/InputList.h"
 #include "support/AppHarness.h"
@@ -51,7 +51,7 @@ protected:
 
     AppHarness app;
     FakeDialogs &dialogs = app.dialogs;
-    std::unique_ptr<Form1> &window = app.window;
+    std::unique_ptr<MainWindow> &window = app.window;
     InputListView *view = nullptr;
 };
 

@@ -1,4 +1,4 @@
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "app/FocusRing.h"
 #include "convert/ConversionRun.h"
 #include "inputs/InputList.h"
@@ -19,10 +19,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class Form1Test : public ::testing::Test
+class MainWindowTest : public ::testing::Test
 {
 protected:
-    Form1Test() { app.start(); }
+    MainWindowTest() { app.start(); }
 
     template <typename T> T *control(const char *name) { return app.control<T>(name); }
 
@@ -30,7 +30,7 @@ protected:
     FakeDialogs &dialogs = app.dialogs;
     FakeRasteriser &rasteriser = app.rasteriser;
     FakePrinter &printer = app.printer;
-    std::unique_ptr<Form1> &window = app.window;
+    std::unique_ptr<MainWindow> &window = app.window;
 };
 
 struct Placement
@@ -40,7 +40,7 @@ struct Placement
     QRect geometry; // in the window, pixels at 96 dpi
 };
 
-TEST_F(Form1Test, everyControlSitsWhereTheLayoutPutsIt)
+TEST_F(MainWindowTest, everyControlSitsWhereTheLayoutPutsIt)
 {
     const Placement table[] = {
         {"ListView1", nullptr, {8, 8, 520, 121}},
@@ -74,7 +74,7 @@ TEST_F(Form1Test, everyControlSitsWhereTheLayoutPutsIt)
     EXPECT_EQ(control<QGroupBox>("Frame1")->title(), u"Save PDF(s) To This Folder"_s);
 }
 
-TEST_F(Form1Test, windowHasAFixedClientAreaAndItsCaption)
+TEST_F(MainWindowTest, windowHasAFixedClientAreaAndItsCaption)
 {
     EXPECT_EQ(window->size(), QSize(536, 333));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
@@ -90,7 +90,7 @@ TEST_F(Form1Test, windowHasAFixedClientAreaAndItsCaption)
     EXPECT_EQ(window->windowFlags() & (buttons | Qt::WindowMaximizeButtonHint), buttons);
 }
 
-TEST_F(Form1Test, listShowsOneUnsortedColumnWithItsToolTip)
+TEST_F(MainWindowTest, listShowsOneUnsortedColumnWithItsToolTip)
 {
     auto *list = control<QTreeView>("ListView1");
     EXPECT_EQ(list->toolTip(),
@@ -104,7 +104,7 @@ TEST_F(Form1Test, listShowsOneUnsortedColumnWithItsToolTip)
     EXPECT_EQ(list->model()->index(0, 0).data().toString(), u"/z.eps"_s);
 }
 
-TEST_F(Form1Test, tabOrderRunsFromTheListThroughTheButtonsToTheFolder)
+TEST_F(MainWindowTest, tabOrderRunsFromTheListThroughTheButtonsToTheFolder)
 {
     const char *order[] = {"ListView1",   "PushButton1", "PushButton3", "PushButton6",
                            "PushButton7", "PushButton2", "Text1",       "PushButton4"};
@@ -118,14 +118,14 @@ TEST_F(Form1Test, tabOrderRunsFromTheListThroughTheButtonsToTheFolder)
     }
 }
 
-TEST_F(Form1Test, startWithAnEmptyListSaysNoFilesAdded)
+TEST_F(MainWindowTest, startWithAnEmptyListSaysNoFilesAdded)
 {
     QTest::mouseClick(control<QPushButton>("PushButton2"), Qt::LeftButton);
     EXPECT_EVENTUALLY_EQ(dialogs.messages(), QStringList{u"No files added."_s});
     EXPECT_EQ(dialogs.shown[0].title, u"Pressling"_s);
 }
 
-TEST_F(Form1Test, startConvertsTheListedFilesAndLeavesTheBarAtZero)
+TEST_F(MainWindowTest, startConvertsTheListedFilesAndLeavesTheBarAtZero)
 {
     window->findChild<QLineEdit *>(u"Text1"_s)->setText(u"/out/"_s);
     window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
@@ -136,7 +136,7 @@ TEST_F(Form1Test, startConvertsTheListedFilesAndLeavesTheBarAtZero)
     EXPECT_EQ(window->mousePointer(), 0);
 }
 
-TEST_F(Form1Test, theClosingBoxListsUpToFifteenFilesThatGotNoPdf)
+TEST_F(MainWindowTest, theClosingBoxListsUpToFifteenFilesThatGotNoPdf)
 {
     rasteriser.behaviour = [](QString input, ErrorTrap &) -> QCoro::Task<bool> {
         co_return !input.contains(u"bad"_s);
@@ -155,7 +155,7 @@ TEST_F(Form1Test, theClosingBoxListsUpToFifteenFilesThatGotNoPdf)
     EXPECT_EQ(dialogs.shown.back().style, 64);
 }
 
-TEST_F(Form1Test, theStopQuestionStopsAtOnceAndNeverOutlivesTheRun)
+TEST_F(MainWindowTest, theStopQuestionStopsAtOnceAndNeverOutlivesTheRun)
 {
     auto *start = control<QPushButton>("PushButton2");
     window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
@@ -181,7 +181,7 @@ TEST_F(Form1Test, theStopQuestionStopsAtOnceAndNeverOutlivesTheRun)
     EXPECT_TRUE(dialogs.messages().constLast().startsWith(u"Conversion stopped.\r\r"_s));
 }
 
-TEST_F(Form1Test, clearingTheListDuringARunEndsItWithoutErrorBoxes)
+TEST_F(MainWindowTest, clearingTheListDuringARunEndsItWithoutErrorBoxes)
 {
     window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s, u"/eps/c.eps"_s});
     rasteriser.gate.close();
@@ -194,7 +194,7 @@ TEST_F(Form1Test, clearingTheListDuringARunEndsItWithoutErrorBoxes)
     EXPECT_EQ(control<QProgressBar>("ProgressBar1")->value(), 0);
 }
 
-TEST_F(Form1Test, theFocusedButtonIsRingedAndTakesReturnAndEnter)
+TEST_F(MainWindowTest, theFocusedButtonIsRingedAndTakesReturnAndEnter)
 {
     auto *button = control<QPushButton>("PushButton6");
     QSignalSpy clicked(button, &QPushButton::clicked);
@@ -208,7 +208,7 @@ TEST_F(Form1Test, theFocusedButtonIsRingedAndTakesReturnAndEnter)
     EXPECT_EQ(clicked.count(), 2);
 }
 
-TEST_F(Form1Test, theLastAddedRowIsScrolledIntoView)
+TEST_F(MainWindowTest, theLastAddedRowIsScrolledIntoView)
 {
     auto *list = control<QTreeView>("ListView1");
     for (int k = 0; k < 40; ++k)
@@ -217,7 +217,7 @@ TEST_F(Form1Test, theLastAddedRowIsScrolledIntoView)
         list->viewport()->rect().contains(list->visualRect(list->model()->index(39, 0))));
 }
 
-TEST_F(Form1Test, theColumnDividerCanBeGrabbedAcrossSixPixels)
+TEST_F(MainWindowTest, theColumnDividerCanBeGrabbedAcrossSixPixels)
 {
     QHeaderView *header = control<QTreeView>("ListView1")->header();
     QWidget *surface = header->viewport();
@@ -232,7 +232,7 @@ TEST_F(Form1Test, theColumnDividerCanBeGrabbedAcrossSixPixels)
     }
 }
 
-TEST_F(Form1Test, closingTheWindowMidRunEndsTheRunWithoutAWord)
+TEST_F(MainWindowTest, closingTheWindowMidRunEndsTheRunWithoutAWord)
 {
     window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
     rasteriser.gate.close();

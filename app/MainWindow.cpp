@@ -1,4 +1,4 @@
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 
 #include "app/ApplySkin.h"
 #include "app/CenterOnScreen.h"
@@ -75,7 +75,7 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
 
 } // namespace
 
-Form1::Form1(const Platform &platform, ConversionStages stages, QWidget *parent)
+MainWindow::MainWindow(const Platform &platform, ConversionStages stages, QWidget *parent)
     : QWidget(parent), m_platform(platform), m_stages(stages)
 {
     setObjectName(u"Form1"_s);
@@ -92,9 +92,9 @@ Form1::Form1(const Platform &platform, ConversionStages stages, QWidget *parent)
     watchPointer();
 }
 
-Form1::~Form1() = default;
+MainWindow::~MainWindow() = default;
 
-void Form1::buildLayout()
+void MainWindow::buildLayout()
 {
     setFont(windowFont());
     paintWhite(this);
@@ -148,7 +148,7 @@ void Form1::buildLayout()
     QWidget::setTabOrder(m_text1, m_browseButton);
 }
 
-void Form1::connectCommands()
+void MainWindow::connectCommands()
 {
     connect(m_startButton, &QPushButton::clicked, this, [this] { m_run->PushButton2_Click(); });
     m_addFiles = new AddFilesCommand({*m_list, *m_platform.dialogs}, this);
@@ -170,7 +170,7 @@ void Form1::connectCommands()
             [this] { m_sampleFiles->PushButton7_Click(); });
 }
 
-void Form1::watchPointer()
+void MainWindow::watchPointer()
 {
     using Reach = PointerFeedback::Reach;
     m_pointerFeedback = new PointerFeedback(*this, this);
@@ -183,7 +183,7 @@ void Form1::watchPointer()
     m_pointerFeedback->watch(m_text1, DefaultPointer, Reach::WholeControl);
 }
 
-void Form1::load()
+void MainWindow::load()
 {
     if (!ApplySkin(*this, *m_skinFramework1, m_platform.applicationFolder))
         m_focusRing = new FocusRing(*this);
@@ -203,18 +203,18 @@ void Form1::load()
     m_outputFolder->load();
 }
 
-QString Form1::outputFolderText() const
+QString MainWindow::outputFolderText() const
 {
     return m_text1->text();
 }
 
-void Form1::setProgress(double value)
+void MainWindow::setProgress(double value)
 {
     m_progress = value;
     m_progressBar->setValue(qRound(value));
 }
 
-void Form1::setMousePointer(int state)
+void MainWindow::setMousePointer(int state)
 {
     // Every pointer move over a surface writes the state; the cursors need
     // changing only when it really changes.
@@ -236,7 +236,7 @@ void Form1::setMousePointer(int state)
     }
 }
 
-void Form1::showPointer(const QCursor &cursor)
+void MainWindow::showPointer(const QCursor &cursor)
 {
     const QList<QWidget *> controls = findChildren<QWidget *>();
     for (QWidget *control : controls) {
@@ -253,7 +253,7 @@ void Form1::showPointer(const QCursor &cursor)
     setCursor(cursor);
 }
 
-void Form1::restoreOwnCursors()
+void MainWindow::restoreOwnCursors()
 {
     for (const auto &[control, own] : m_ownCursors)
         if (control)
@@ -261,7 +261,7 @@ void Form1::restoreOwnCursors()
     m_ownCursors.clear();
 }
 
-void Form1::setScreenPointer(int state)
+void MainWindow::setScreenPointer(int state)
 {
     if (state == BusyPointer && !m_screenPointerSet) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -272,7 +272,7 @@ void Form1::setScreenPointer(int state)
     }
 }
 
-void Form1::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     // Closing the window ends the program where it stands, also in the middle
     // of a run: the run notices that its window is gone and stops touching it.

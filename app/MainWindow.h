@@ -29,13 +29,13 @@ class SkinFramework;
 
 // The one window of the program: the input list, the six command buttons,
 // the output folder and the progress bar, laid out at fixed positions.
-class Form1 : public QWidget, public CommandWindow
+class MainWindow : public QWidget, public CommandWindow
 {
     Q_OBJECT
 
 public:
-    Form1(const Platform &platform, ConversionStages stages, QWidget *parent = nullptr);
-    ~Form1() override;
+    MainWindow(const Platform &platform, ConversionStages stages, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // The load sequence, run once before the window is first shown.
     void load();
