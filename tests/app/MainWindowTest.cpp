@@ -43,16 +43,16 @@ struct Placement
 TEST_F(MainWindowTest, everyControlSitsWhereTheLayoutPutsIt)
 {
     const Placement table[] = {
-        {"ListView1", nullptr, {8, 8, 520, 121}},
-        {"ProgressBar1", nullptr, {8, 300, 520, 27}},
-        {"PushButton1", "Add EPS File(s)", {8, 135, 256, 27}},
-        {"PushButton3", "Add All EPS File(s) In Folder", {272, 135, 256, 27}},
-        {"PushButton6", "Clear List", {8, 170, 256, 27}},
-        {"PushButton7", "Load Sample/Example Files", {272, 170, 256, 27}},
-        {"PushButton2", "Start Converting To PDF", {8, 264, 520, 27}},
-        {"Frame1", nullptr, {8, 202, 520, 54}},
-        {"Text1", nullptr, {24, 222, 444, 23}},
-        {"PushButton4", "...", {472, 222, 40, 23}},
+        {"inputListView", nullptr, {8, 8, 520, 121}},
+        {"progressBar", nullptr, {8, 300, 520, 27}},
+        {"addFilesButton", "Add EPS File(s)", {8, 135, 256, 27}},
+        {"addFolderButton", "Add All EPS File(s) In Folder", {272, 135, 256, 27}},
+        {"clearButton", "Clear List", {8, 170, 256, 27}},
+        {"samplesButton", "Load Sample/Example Files", {272, 170, 256, 27}},
+        {"startButton", "Start Converting To PDF", {8, 264, 520, 27}},
+        {"outputFolderBox", nullptr, {8, 202, 520, 54}},
+        {"outputFolderEdit", nullptr, {24, 222, 444, 23}},
+        {"browseButton", "...", {472, 222, 40, 23}},
     };
     for (const Placement &p : table) {
         auto *widget = control<QWidget>(p.name);
@@ -71,7 +71,7 @@ TEST_F(MainWindowTest, everyControlSitsWhereTheLayoutPutsIt)
             EXPECT_TRUE(button->toolTip().isEmpty()) << p.name;
         }
     }
-    EXPECT_EQ(control<QGroupBox>("Frame1")->title(), u"Save PDF(s) To This Folder"_s);
+    EXPECT_EQ(control<QGroupBox>("outputFolderBox")->title(), u"Save PDF(s) To This Folder"_s);
 }
 
 TEST_F(MainWindowTest, windowHasAFixedClientAreaAndItsCaption)
@@ -92,7 +92,7 @@ TEST_F(MainWindowTest, windowHasAFixedClientAreaAndItsCaption)
 
 TEST_F(MainWindowTest, listShowsOneUnsortedColumnWithItsToolTip)
 {
-    auto *list = control<QTreeView>("ListView1");
+    auto *list = control<QTreeView>("inputListView");
     EXPECT_EQ(list->toolTip(),
               u"Drag and drop files here. Double-click item to remove it. Move bar to right and "
               "out of window to reveal full names."_s);
@@ -106,8 +106,8 @@ TEST_F(MainWindowTest, listShowsOneUnsortedColumnWithItsToolTip)
 
 TEST_F(MainWindowTest, tabOrderRunsFromTheListThroughTheButtonsToTheFolder)
 {
-    const char *order[] = {"ListView1",   "PushButton1", "PushButton3", "PushButton6",
-                           "PushButton7", "PushButton2", "Text1",       "PushButton4"};
+    const char *order[] = {"inputListView", "addFilesButton", "addFolderButton",  "clearButton",
+                           "samplesButton", "startButton",    "outputFolderEdit", "browseButton"};
     QWidget *first = control<QWidget>(order[0]);
     QWidget *widget = first;
     for (size_t i = 1; i < std::size(order); ++i) {
@@ -120,19 +120,19 @@ TEST_F(MainWindowTest, tabOrderRunsFromTheListThroughTheButtonsToTheFolder)
 
 TEST_F(MainWindowTest, startWithAnEmptyListSaysNoFilesAdded)
 {
-    QTest::mouseClick(control<QPushButton>("PushButton2"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("startButton"), Qt::LeftButton);
     EXPECT_EVENTUALLY_EQ(dialogs.messages(), QStringList{u"No files added."_s});
     EXPECT_EQ(dialogs.shown[0].title, u"Pressling"_s);
 }
 
 TEST_F(MainWindowTest, startConvertsTheListedFilesAndLeavesTheBarAtZero)
 {
-    window->findChild<QLineEdit *>(u"Text1"_s)->setText(u"/out/"_s);
+    window->findChild<QLineEdit *>(u"outputFolderEdit"_s)->setText(u"/out/"_s);
     window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
-    QTest::mouseClick(control<QPushButton>("PushButton2"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("startButton"), Qt::LeftButton);
     EXPECT_EVENTUALLY_EQ(dialogs.messages(), QStringList{u"Done."_s});
     EXPECT_EQ(printer.printed, (QStringList{u"/out/a.pdf"_s, u"/out/b.pdf"_s}));
-    EXPECT_EQ(control<QProgressBar>("ProgressBar1")->value(), 0);
+    EXPECT_EQ(control<QProgressBar>("progressBar")->value(), 0);
     EXPECT_EQ(window->mousePointer(), 0);
 }
 
@@ -148,7 +148,7 @@ TEST_F(MainWindowTest, theClosingBoxListsUpToFifteenFilesThatGotNoPdf)
         if (k <= 15)
             listed += u"\r/eps/bad%1.eps - No PDF was made."_s.arg(k);
     }
-    QTest::mouseClick(control<QPushButton>("PushButton2"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("startButton"), Qt::LeftButton);
     EXPECT_EVENTUALLY_EQ(dialogs.messages(),
                          QStringList{u"Converted 1 of 18 files.\r\rThese files got no PDF:"_s +
                                      listed + u"\rand 2 more"_s});
@@ -157,7 +157,7 @@ TEST_F(MainWindowTest, theClosingBoxListsUpToFifteenFilesThatGotNoPdf)
 
 TEST_F(MainWindowTest, theStopQuestionStopsAtOnceAndNeverOutlivesTheRun)
 {
-    auto *start = control<QPushButton>("PushButton2");
+    auto *start = control<QPushButton>("startButton");
     window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
     rasteriser.gate.close();
     QTest::mouseClick(start, Qt::LeftButton);
@@ -185,18 +185,18 @@ TEST_F(MainWindowTest, clearingTheListDuringARunEndsItWithoutErrorBoxes)
 {
     window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s, u"/eps/c.eps"_s});
     rasteriser.gate.close();
-    QTest::mouseClick(control<QPushButton>("PushButton2"), Qt::LeftButton);
-    QTest::mouseClick(control<QPushButton>("PushButton6"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("startButton"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("clearButton"), Qt::LeftButton);
     rasteriser.gate.open();
     EXPECT_EVENTUALLY(!window->conversionRun().isRunning());
     EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
     EXPECT_EQ(rasteriser.inputs.size(), 1);
-    EXPECT_EQ(control<QProgressBar>("ProgressBar1")->value(), 0);
+    EXPECT_EQ(control<QProgressBar>("progressBar")->value(), 0);
 }
 
 TEST_F(MainWindowTest, theFocusedButtonIsRingedAndTakesReturnAndEnter)
 {
-    auto *button = control<QPushButton>("PushButton6");
+    auto *button = control<QPushButton>("clearButton");
     QSignalSpy clicked(button, &QPushButton::clicked);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -210,7 +210,7 @@ TEST_F(MainWindowTest, theFocusedButtonIsRingedAndTakesReturnAndEnter)
 
 TEST_F(MainWindowTest, theLastAddedRowIsScrolledIntoView)
 {
-    auto *list = control<QTreeView>("ListView1");
+    auto *list = control<QTreeView>("inputListView");
     for (int k = 0; k < 40; ++k)
         window->inputList().add(u"/eps/%1.eps"_s.arg(k));
     EXPECT_EVENTUALLY(
@@ -219,7 +219,7 @@ TEST_F(MainWindowTest, theLastAddedRowIsScrolledIntoView)
 
 TEST_F(MainWindowTest, theColumnDividerCanBeGrabbedAcrossSixPixels)
 {
-    QHeaderView *header = control<QTreeView>("ListView1")->header();
+    QHeaderView *header = control<QTreeView>("inputListView")->header();
     QWidget *surface = header->viewport();
     const int y = header->height() / 2;
     for (int inside = 1; inside <= 6; ++inside) {

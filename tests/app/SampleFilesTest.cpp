@@ -36,7 +36,7 @@ protected:
     void press()
     {
         const size_t before = app.dialogs.shown.size();
-        QTest::mouseClick(app.control<QPushButton>("PushButton7"), Qt::LeftButton);
+        QTest::mouseClick(app.control<QPushButton>("samplesButton"), Qt::LeftButton);
         EXPECT_EVENTUALLY_EQ(app.dialogs.shown.size(), before + 1);
     }
 

@@ -15,7 +15,7 @@ namespace {
 
 QLineEdit *text1(const AppHarness &app)
 {
-    return app.control<QLineEdit>("Text1");
+    return app.control<QLineEdit>("outputFolderEdit");
 }
 
 TEST(StartUp, firstRunShowsTheDesktopFolderAndStoresIt)
