@@ -150,24 +150,21 @@ void MainWindow::buildLayout()
 
 void MainWindow::connectCommands()
 {
-    connect(m_startButton, &QPushButton::clicked, this, [this] { m_run->PushButton2_Click(); });
+    connect(m_startButton, &QPushButton::clicked, this, [this] { m_run->startConverting(); });
     m_addFiles = new AddFilesCommand({*m_list, *m_platform.dialogs}, this);
     m_addFolder = new AddFolderCommand({*m_list, *this, *m_platform.dialogs}, this);
     m_drop = new DropHandler(*m_list, this);
-    connect(m_addFilesButton, &QPushButton::clicked, this,
-            [this] { m_addFiles->PushButton1_Click(); });
-    connect(m_addFolderButton, &QPushButton::clicked, this,
-            [this] { m_addFolder->PushButton3_Click(); });
+    connect(m_addFilesButton, &QPushButton::clicked, this, [this] { m_addFiles->addFiles(); });
+    connect(m_addFolderButton, &QPushButton::clicked, this, [this] { m_addFolder->addFolder(); });
     connect(m_clearButton, &QPushButton::clicked, this,
-            [this] { PushButton6_Click(*m_list, *m_platform.dialogs); });
+            [this] { ClearList(*m_list, *m_platform.dialogs); });
     connect(m_inputListView, &InputListView::removeCurrentRowRequested, this,
             [this] { RemoveCurrentRow(*m_list, m_inputListView->currentPosition()); });
     connect(m_inputListView, &InputListView::pathsDropped, this,
-            [this](const QStringList &paths) { m_drop->ListView1_OLEDragDrop(paths); });
+            [this](const QStringList &paths) { m_drop->addDropped(paths); });
     connect(m_browseButton, &QPushButton::clicked, this,
-            [this] { m_outputFolder->PushButton4_Click(); });
-    connect(m_samplesButton, &QPushButton::clicked, this,
-            [this] { m_sampleFiles->PushButton7_Click(); });
+            [this] { m_outputFolder->chooseOutputFolder(); });
+    connect(m_samplesButton, &QPushButton::clicked, this, [this] { m_sampleFiles->addSamples(); });
 }
 
 void MainWindow::watchPointer()

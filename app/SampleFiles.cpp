@@ -25,9 +25,9 @@ SampleFiles::SampleFiles(InputList &list, Dialogs &dialogs, Shell *shell, QStrin
       m_applicationFolder(std::move(applicationFolder))
 {}
 
-QCoro::Task<> SampleFiles::PushButton7_Click()
+QCoro::Task<> SampleFiles::addSamples()
 {
-    ErrorTrap trap(m_dialogs, u"PushButton7_Click"_s, m_lifetime);
+    ErrorTrap trap(m_dialogs, ErrorLocation.toString(), m_lifetime);
     const QString samples = m_applicationFolder + u"/Samples"_s;
     NameList names;
     co_await trap.step(100, [&] { names = ListFolderFiles(samples, u"*.*"_s); });

@@ -169,18 +169,15 @@ int main(int argc, char *argv[])
     AddFolderCommand addFolder({list, window, dialogs});
     DropHandler drop(list);
 
-    report("add-folder command", measure(list, [&] { return addFolder.PushButton3_Click(); }));
+    report("add-folder command", measure(list, [&] { return addFolder.addFolder(); }));
     dialogs.extension = u"*"_s;
-    report("add-folder command, \"*\"",
-           measure(list, [&] { return addFolder.PushButton3_Click(); }));
-    report("drop of the folder",
-           measure(list, [&] { return drop.ListView1_OLEDragDrop(QStringList{root}); }));
+    report("add-folder command, \"*\"", measure(list, [&] { return addFolder.addFolder(); }));
+    report("drop of the folder", measure(list, [&] { return drop.addDropped(QStringList{root}); }));
 
     std::printf("all files in one folder:\n");
     dialogs.extension = u"eps"_s;
     dialogs.folder = flat;
-    report("add-folder command", measure(list, [&] { return addFolder.PushButton3_Click(); }));
-    report("drop of the folder",
-           measure(list, [&] { return drop.ListView1_OLEDragDrop(QStringList{flat}); }));
+    report("add-folder command", measure(list, [&] { return addFolder.addFolder(); }));
+    report("drop of the folder", measure(list, [&] { return drop.addDropped(QStringList{flat}); }));
     return 0;
 }

@@ -77,7 +77,7 @@ QCoro::Task<> ConversionRun::askToStop()
         stopNow();
 }
 
-QCoro::Task<> ConversionRun::PushButton2_Click()
+QCoro::Task<> ConversionRun::startConverting()
 {
     if (m_running) {
         co_await askToStop();
@@ -85,8 +85,8 @@ QCoro::Task<> ConversionRun::PushButton2_Click()
     }
     auto &[list, window, dialogs, rasteriser, printer] = m_parts;
 
-    ErrorTrap trap(dialogs, u"PushButton2_Click"_s, m_lifetime); // 100
-    if (list.count() == 0) {                                     // 102, then 204
+    ErrorTrap trap(dialogs, ErrorLocation.toString(), m_lifetime); // 100
+    if (list.count() == 0) {                                       // 102, then 204
         co_await dialogs.messageBox(u"No files added."_s, Dialogs::OkOnly, Title);
         co_return;
     }

@@ -9,13 +9,13 @@ using namespace Qt::StringLiterals;
 
 AddFilesCommand::AddFilesCommand(Parts parts, QObject *parent) : QObject(parent), m_parts(parts) {}
 
-QCoro::Task<> AddFilesCommand::PushButton1_Click()
+QCoro::Task<> AddFilesCommand::addFiles()
 {
     // The list goes away with the window, possibly while the dialog is open;
     // the trap's steps then do nothing. The dialogs outlive both.
     InputList &list = m_parts.list;
     Dialogs &dialogs = m_parts.dialogs;
-    ErrorTrap trap(dialogs, u"PushButton1_Click"_s, m_lifetime);
+    ErrorTrap trap(dialogs, ErrorLocation.toString(), m_lifetime);
 
     QString fileName, title, filter;
     co_await trap.step(104, [&] { fileName.clear(); });

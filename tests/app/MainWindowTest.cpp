@@ -237,7 +237,7 @@ TEST_F(MainWindowTest, closingTheWindowMidRunEndsTheRunWithoutAWord)
     window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
     rasteriser.gate.close();
     // Started as the button starts it, but held on to, to see the command end.
-    auto command = window->conversionRun().PushButton2_Click();
+    auto command = window->conversionRun().startConverting();
     ASSERT_TRUE(window->conversionRun().isRunning());
 
     EXPECT_TRUE(window->close());

@@ -95,7 +95,7 @@ TEST(SampleFiles, withoutASamplesFolderTheQuestionIsStillAskedAndYesStillOpens)
 {
     AppHarness app;
     app.start();
-    finish(app.window->sampleFiles().PushButton7_Click());
+    finish(app.window->sampleFiles().addSamples());
     EXPECT_EQ(app.window->inputList().count(), 0);
     ASSERT_EQ(app.dialogs.shown.size(), size_t(1));
     EXPECT_EQ(app.dialogs.shown[0].text, Question);
@@ -107,7 +107,7 @@ TEST(SampleFiles, withoutAFileManagerYesReportsStep108)
     AppHarness app;
     InputList list;
     SampleFiles command(list, app.dialogs, nullptr, app.folder.path());
-    finish(command.PushButton7_Click());
+    finish(command.addSamples());
     ASSERT_EQ(app.dialogs.shown.size(), size_t(2));
     EXPECT_EQ(app.dialogs.shown[1].title, u"Application Error"_s);
     EXPECT_TRUE(app.dialogs.shown[1].text.contains(u"PushButton7_Click at line 108"_s));
@@ -119,7 +119,7 @@ TEST(SampleFiles, theShippedSamplesAreEncapsulatedPostScriptWithABoundingBox)
     app.folder.addShipped(u"Samples"_s);
     app.start();
     app.dialogs.messageAnswers.push_back(Dialogs::No);
-    finish(app.window->sampleFiles().PushButton7_Click());
+    finish(app.window->sampleFiles().addSamples());
     const QStringList listed = entries(app.window->inputList());
     EXPECT_GE(listed.size(), 5);
     EXPECT_LE(listed.size(), 8);

@@ -1,4 +1,5 @@
 #include "convert/PdfPrinterStage.h"
+#include "convert/ConversionRun.h"
 #include "core/ErrorTrap.h"
 #include "platform/keystore/IniRegistryStore.h"
 #include "platform/keystore/PdfWriterKey.h"
@@ -63,7 +64,7 @@ protected:
     IniRegistryStore store{registryRoot};
     FakePrinterCollection printers{{u"Office Laser"_s, u"Quillmark PDF Writer"_s}};
     FakeDialogs dialogs;
-    ErrorTrap trap{dialogs, u"PushButton2_Click"_s};
+    ErrorTrap trap{dialogs, ConversionRun::ErrorLocation.toString()};
     const std::vector<ErrorTrap::Failure> &reports = trap.failures();
     PdfPrinterStage stage{{store, printers, [this] { return staging; }}};
 };

@@ -20,7 +20,7 @@ protected:
     {
         dialogs.fileAnswers.push_back(fileName);
         AddFilesCommand command({list, dialogs});
-        finish(command.PushButton1_Click());
+        finish(command.addFiles());
     }
 
     InputList list;
@@ -91,7 +91,7 @@ TEST(AddFilesCommandErrors, aFailingDialogIsReportedAtStep112AndAddsNothing)
     InputList list;
     FailingDialogs dialogs;
     AddFilesCommand command({list, dialogs});
-    finish(command.PushButton1_Click());
+    finish(command.addFiles());
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_EQ(
         dialogs.messages()[0].section(u'\r', 0, 1),
