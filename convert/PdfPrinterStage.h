@@ -3,7 +3,6 @@
 #include "convert/Creator.h"
 #include "convert/PrinterStage.h"
 #include "core/Lifetime.h"
-#include "platform/RegStuff.h"
 
 #include <chrono>
 #include <functional>
@@ -51,9 +50,6 @@ private:
 
     Parts m_parts;
     Creator m_creator;
-    // Kept from entry to entry, as the handshake opens and closes the key
-    // for every one of them.
-    HKEY m_key = 0;
     // The output path both handshake values were recorded for; a job printed
     // after a failed handshake would go to an earlier entry's file.
     QString m_recorded;
