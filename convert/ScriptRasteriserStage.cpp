@@ -8,7 +8,7 @@
 #include "platform/CommandWindow.h"
 #include "platform/FileOps.h"
 #include "platform/ScopedEnvironment.h"
-#include "platform/Shell32.h"
+#include "platform/ShellLaunch.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDir>
@@ -281,13 +281,14 @@ ScriptRasteriserStage::runScript(QString folder, ScriptSettings settings, Lifeti
         co_return end;
     }
 
-    qint32 windowStyle = 0; // hidden
-    ShellStart start;
+    qint32 windowStyle = ShellLaunch::Hidden;
+    ShellLaunch::Start start;
     // The script is started within this call, so it inherits the settings.
     const ScopedEnvironment environment(settings.environment());
-    auto wait = ShellOpenAndWait(m_shell, u'"' + script + u'"', windowStyle, folder, &start);
+    auto wait =
+        ShellLaunch::launchAndWait(m_shell, u'"' + script + u'"', windowStyle, folder, &start);
     if (start.failure) {
-        end.startFailure = u"%1: %2"_s.arg(start.failure->description, script);
+        end.startFailure = u"%1: %2"_s.arg(*start.failure, script);
         co_return end;
     }
     end.started = true;
