@@ -134,11 +134,11 @@ QCoro::Task<PrinterStage::Outcome> PdfPrinterStage::print(QString outputPath, Er
     Printer *printer = m_parts.printers.current();
     std::optional<std::shared_ptr<PrintJob>> job;
     const bool painted =
-        co_await trap.step(178, [&] { m_creator.loadPicture(image); }) &&
+        co_await trap.step(178, [&] { m_picture.loadPicture(image); }) &&
         co_await trap.step(180, [&] { printer->setScaleMode(Printer::Pixels); }) &&
         co_await trap.step(182, [&] {
-            printer->paintPicture(m_creator.pictureBytes(), m_creator.pictureFormat(),
-                                  QRectF(m_creator.scaleLeft(), m_creator.scaleTop(),
+            printer->paintPicture(m_picture.pictureBytes(), m_picture.pictureFormat(),
+                                  QRectF(m_picture.scaleLeft(), m_picture.scaleTop(),
                                          printer->scaleWidth(), printer->scaleHeight()));
         });
     if (painted)

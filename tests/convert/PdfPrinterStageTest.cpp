@@ -110,7 +110,7 @@ TEST_F(PdfPrinterStageTest, theImageIsStretchedOverTheWholePageAsItsBytesStand)
     EXPECT_TRUE(printers.device(0).painted.empty());
     EXPECT_FALSE(QFile::exists(image));
     EXPECT_TRUE(reports.empty());
-    EXPECT_EQ(stage.creator().pictureBytes(), landscape);
+    EXPECT_EQ(stage.picture().pictureBytes(), landscape);
 }
 
 TEST_F(PdfPrinterStageTest, aPrinterNamedOnlyAlikeIsNotChosen)
