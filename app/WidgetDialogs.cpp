@@ -2,7 +2,6 @@
 
 #include "platform/PathText.h"
 
-#include <algorithm>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -147,7 +146,7 @@ QCoro::Task<QString> WidgetDialogs::inputBox(QString prompt, QString title, QStr
     co_return answer;
 }
 
-QCoro::Task<QString> WidgetDialogs::openFiles(QString title, QString filter)
+QCoro::Task<QStringList> WidgetDialogs::openFiles(QString title, QString filter)
 {
     // Qt's own dialog in "any file" mode, with several rows selectable: it
     // takes a typed name that does not exist (the existing-files mode refuses
@@ -162,28 +161,7 @@ QCoro::Task<QString> WidgetDialogs::openFiles(QString title, QString filter)
         if (view->objectName() == u"listView"_s || view->objectName() == u"treeView"_s)
             view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     showCaselessFilter(dialog, filter);
-    co_return fileNameText(co_await chosenFiles(dialog));
-}
-
-QString WidgetDialogs::fileNameText(const QStringList &chosen)
-{
-    if (chosen.isEmpty())
-        return QString();
-    if (chosen.size() == 1)
-        return chosen.first();
-    // Several files come back as their common folder, then a NUL and a name
-    // for each; names typed with a folder of their own keep that part.
-    QString folder = QFileInfo(chosen.first()).absolutePath();
-    const auto inside = [&](const QString &path) {
-        return path.startsWith(folder == u"/"_s ? folder : folder + u'/');
-    };
-    while (folder != u"/"_s && !std::all_of(chosen.begin(), chosen.end(), inside))
-        folder = QFileInfo(folder).absolutePath();
-    QString text = folder;
-    const qsizetype cut = folder == u"/"_s ? 1 : folder.size() + 1;
-    for (const QString &path : chosen)
-        text += QChar(u'\0') + path.mid(cut);
-    return text;
+    co_return co_await chosenFiles(dialog);
 }
 
 QCoro::Task<QString> WidgetDialogs::browseForFolder(QString title)

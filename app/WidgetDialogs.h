@@ -16,7 +16,7 @@ public:
     QCoro::Task<int> messageBox(QString text, int style, QString title) override;
     QCoro::Task<int> question(QString text, QString title, Dismissal &dismissal) override;
     QCoro::Task<QString> inputBox(QString prompt, QString title, QString defaultText) override;
-    QCoro::Task<QString> openFiles(QString title, QString filter) override;
+    QCoro::Task<QStringList> openFiles(QString title, QString filter) override;
     QCoro::Task<QString> browseForFolder(QString title) override;
 
     // The folder the folder choosers open in, asked afresh each time: the
@@ -28,11 +28,6 @@ public:
     // shared with the error report, which keeps them); Qt's labels break on
     // line feeds only.
     static QString displayText(const QString &text);
-
-    // The files chosen in an open-files dialog as one text: "" for none, the
-    // full path of one file, or the folder followed by a NUL and a name for
-    // each of several files.
-    static QString fileNameText(const QStringList &chosen);
 
 private:
     static QWidget *owner();

@@ -37,7 +37,7 @@ public:
     {
         co_return QString(extension);
     }
-    QCoro::Task<QString> openFiles(QString, QString) override { co_return QString(); }
+    QCoro::Task<QStringList> openFiles(QString, QString) override { co_return {}; }
     QCoro::Task<QString> browseForFolder(QString) override { co_return QString(folder); }
 };
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <utility>
 
 // Every modal question the program asks goes through this seam, so tests can
@@ -65,9 +66,9 @@ public:
     // Returns the answer, or "" when the user cancels.
     virtual QCoro::Task<QString> inputBox(QString prompt, QString title, QString defaultText) = 0;
 
-    // Returns "" on cancel, one full path for one file, or the folder followed
-    // by a NUL and a name for each of several files.
-    virtual QCoro::Task<QString> openFiles(QString title, QString filter) = 0;
+    // Returns the full path of every file chosen, in the dialog's order; none
+    // on cancel.
+    virtual QCoro::Task<QStringList> openFiles(QString title, QString filter) = 0;
 
     // Returns the chosen folder without a trailing "/" (the root stays "/"),
     // or "" on cancel.

@@ -116,8 +116,7 @@ TEST_F(ListCommandsWindowTest, clearListEmptiesTheListAndShowsNothing)
 
 TEST_F(ListCommandsWindowTest, addFilesTakesWhatTheDialogReturns)
 {
-    dialogs.fileAnswers.push_back(u"/data"_s + QChar(u'\0') + u"b.eps"_s + QChar(u'\0') +
-                                  u"a.eps"_s);
+    dialogs.fileAnswers.push_back({u"/data/b.eps"_s, u"/data/a.eps"_s});
     click("addFilesButton");
     EXPECT_EQ(entries(), (QStringList{u"/data/b.eps"_s, u"/data/a.eps"_s}));
 }

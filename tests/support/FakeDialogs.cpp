@@ -58,11 +58,11 @@ QCoro::Task<QString> FakeDialogs::inputBox(QString prompt, QString title, QStrin
     co_return next(inputAnswers, QString());
 }
 
-QCoro::Task<QString> FakeDialogs::openFiles(QString title, QString filter)
+QCoro::Task<QStringList> FakeDialogs::openFiles(QString title, QString filter)
 {
     shown.push_back({u"openFiles"_s, QString(), title, 0});
     lastFilter = filter;
-    co_return next(fileAnswers, QString());
+    co_return next(fileAnswers, QStringList());
 }
 
 QCoro::Task<QString> FakeDialogs::browseForFolder(QString title)

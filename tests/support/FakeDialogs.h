@@ -30,7 +30,7 @@ public:
     QCoro::Task<int> messageBox(QString text, int style, QString title) override;
     QCoro::Task<int> question(QString text, QString title, Dismissal &dismissal) override;
     QCoro::Task<QString> inputBox(QString prompt, QString title, QString defaultText) override;
-    QCoro::Task<QString> openFiles(QString title, QString filter) override;
+    QCoro::Task<QStringList> openFiles(QString title, QString filter) override;
     QCoro::Task<QString> browseForFolder(QString title) override;
 
     // The texts of the message boxes shown so far.
@@ -44,7 +44,7 @@ public:
     std::vector<Shown> shown;
     std::deque<int> messageAnswers;
     std::deque<QString> inputAnswers;
-    std::deque<QString> fileAnswers;
+    std::deque<QStringList> fileAnswers;
     std::deque<QString> folderAnswers;
     QString lastInputDefault;
     QString lastFilter;
