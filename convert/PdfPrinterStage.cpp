@@ -135,7 +135,7 @@ QCoro::Task<PrinterStage::Outcome> PdfPrinterStage::print(QString outputPath, Er
     std::optional<std::shared_ptr<PrintJob>> job;
     const bool painted =
         co_await trap.step(178, [&] { m_picture.loadPicture(image); }) &&
-        co_await trap.step(180, [&] { printer->setScaleMode(Printer::Pixels); }) &&
+        co_await trap.step(180, [&] { printer->setScaleMode(Printer::ScaleMode::Pixels); }) &&
         co_await trap.step(182, [&] {
             printer->paintPicture(m_picture.pictureBytes(), m_picture.pictureFormat(),
                                   QRectF(m_picture.scaleLeft(), m_picture.scaleTop(),

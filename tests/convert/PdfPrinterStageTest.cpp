@@ -105,7 +105,7 @@ TEST_F(PdfPrinterStageTest, theImageIsStretchedOverTheWholePageAsItsBytesStand)
     EXPECT_EQ(writer().painted[0].target, QRectF(0, 0, 2480, 3508));
     EXPECT_EQ(writer().painted[0].encoded, landscape);
     EXPECT_EQ(writer().painted[0].format, QByteArray("jpeg"));
-    EXPECT_EQ(writer().scaleMode(), Printer::Pixels);
+    EXPECT_EQ(writer().scaleMode(), Printer::ScaleMode::Pixels);
     EXPECT_EQ(writer().jobs.size(), 1u);
     EXPECT_TRUE(printers.device(0).painted.empty());
     EXPECT_FALSE(QFile::exists(image));
