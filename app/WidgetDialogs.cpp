@@ -91,24 +91,25 @@ QString WidgetDialogs::displayText(const QString &text)
     return shown;
 }
 
-QCoro::Task<int> WidgetDialogs::messageBox(QString text, int style, QString title)
+QCoro::Task<Dialogs::Answer> WidgetDialogs::messageBox(QString text, BoxStyle style, QString title)
 {
     return showBox(std::move(text), style, std::move(title), nullptr);
 }
 
-QCoro::Task<int> WidgetDialogs::question(QString text, QString title, Dismissal &dismissal)
+QCoro::Task<Dialogs::Answer> WidgetDialogs::question(QString text, QString title,
+                                                     Dismissal &dismissal)
 {
-    return showBox(std::move(text), YesNo, std::move(title), &dismissal);
+    return showBox(std::move(text), BoxStyle::YesNo, std::move(title), &dismissal);
 }
 
-QCoro::Task<int> WidgetDialogs::showBox(QString text, int style, QString title,
-                                        Dismissal *dismissal)
+QCoro::Task<Dialogs::Answer> WidgetDialogs::showBox(QString text, BoxStyle style, QString title,
+                                                    Dismissal *dismissal)
 {
-    const bool yesNo = (style & 0x7) == YesNo;
+    const bool yesNo = style == BoxStyle::YesNo;
     auto icon = QMessageBox::NoIcon;
-    if ((style & 0x70) == Warning)
+    if (style == BoxStyle::Warning)
         icon = QMessageBox::Warning;
-    else if ((style & 0x70) == Information)
+    else if (style == BoxStyle::Information)
         icon = QMessageBox::Information;
     QPointer<QMessageBox> box =
         new QMessageBox(icon, title, displayText(text),
@@ -124,12 +125,12 @@ QCoro::Task<int> WidgetDialogs::showBox(QString text, int style, QString title,
     }
     co_await showModal(box);
     if (!box)
-        co_return yesNo ? No : Ok;
+        co_return yesNo ? Answer::No : Answer::Ok;
     const auto clicked = box->standardButton(box->clickedButton());
     box->deleteLater();
     if (!yesNo)
-        co_return Ok;
-    co_return clicked == QMessageBox::Yes ? Yes : No;
+        co_return Answer::Ok;
+    co_return clicked == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
 QCoro::Task<QString> WidgetDialogs::inputBox(QString prompt, QString title, QString defaultText)

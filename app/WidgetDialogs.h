@@ -13,8 +13,8 @@ class QWidget;
 class WidgetDialogs : public Dialogs
 {
 public:
-    QCoro::Task<int> messageBox(QString text, int style, QString title) override;
-    QCoro::Task<int> question(QString text, QString title, Dismissal &dismissal) override;
+    QCoro::Task<Answer> messageBox(QString text, BoxStyle style, QString title) override;
+    QCoro::Task<Answer> question(QString text, QString title, Dismissal &dismissal) override;
     QCoro::Task<QString> inputBox(QString prompt, QString title, QString defaultText) override;
     QCoro::Task<QStringList> openFiles(QString title, QString filter) override;
     QCoro::Task<QString> browseForFolder(QString title) override;
@@ -31,7 +31,8 @@ public:
 
 private:
     static QWidget *owner();
-    static QCoro::Task<int> showBox(QString text, int style, QString title, Dismissal *dismissal);
+    static QCoro::Task<Answer> showBox(QString text, BoxStyle style, QString title,
+                                       Dismissal *dismissal);
 
     std::function<QString()> m_folderStart;
 };

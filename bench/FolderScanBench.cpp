@@ -27,10 +27,10 @@ class ScriptedDialogs : public Dialogs
 public:
     QString extension, folder;
 
-    QCoro::Task<int> messageBox(QString text, int, QString) override
+    QCoro::Task<Answer> messageBox(QString text, BoxStyle, QString) override
     {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        co_return Ok;
+        co_return Answer::Ok;
     }
     // Copies: QCoro moves from a plain member named in co_return.
     QCoro::Task<QString> inputBox(QString, QString, QString) override

@@ -23,6 +23,6 @@ QString applicationErrorText(const QString &description, const QString &location
 QCoro::Task<> ReportApplicationError(Dialogs &dialogs, QString description, QString location,
                                      int step)
 {
-    co_await dialogs.messageBox(applicationErrorText(description, location, step), Dialogs::Warning,
-                                u"Application Error"_s);
+    co_await dialogs.messageBox(applicationErrorText(description, location, step),
+                                Dialogs::BoxStyle::Warning, u"Application Error"_s);
 }

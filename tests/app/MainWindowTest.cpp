@@ -152,7 +152,7 @@ TEST_F(MainWindowTest, theClosingBoxListsUpToFifteenFilesThatGotNoPdf)
     EXPECT_EVENTUALLY_EQ(dialogs.messages(),
                          QStringList{u"Converted 1 of 18 files.\r\rThese files got no PDF:"_s +
                                      listed + u"\rand 2 more"_s});
-    EXPECT_EQ(dialogs.shown.back().style, 64);
+    EXPECT_EQ(dialogs.shown.back().style, Dialogs::BoxStyle::Information);
 }
 
 TEST_F(MainWindowTest, theStopQuestionStopsAtOnceAndNeverOutlivesTheRun)

@@ -46,7 +46,7 @@ protected:
 TEST_F(SampleFilesTest, everyFileIsListedHiddenAndTextFilesTooButNoFolders)
 {
     app.start();
-    app.dialogs.messageAnswers.push_back(Dialogs::No);
+    app.dialogs.messageAnswers.push_back(Dialogs::Answer::No);
     press();
     const QStringList listed = entries(app.window->inputList());
     EXPECT_EQ(listed.size(), 5);
@@ -58,11 +58,11 @@ TEST_F(SampleFilesTest, everyFileIsListedHiddenAndTextFilesTooButNoFolders)
 TEST_F(SampleFilesTest, theQuestionIsAskedWordForWordWithYesAndNo)
 {
     app.start();
-    app.dialogs.messageAnswers.push_back(Dialogs::No);
+    app.dialogs.messageAnswers.push_back(Dialogs::Answer::No);
     press();
     ASSERT_EQ(app.dialogs.shown.size(), size_t(1));
     EXPECT_EQ(app.dialogs.shown[0].text, Question);
-    EXPECT_EQ(app.dialogs.shown[0].style, Dialogs::YesNo);
+    EXPECT_EQ(app.dialogs.shown[0].style, Dialogs::BoxStyle::YesNo);
     EXPECT_EQ(app.dialogs.shown[0].title, u"Pressling"_s);
 }
 
@@ -70,7 +70,7 @@ TEST_F(SampleFilesTest, pressingTwiceListsEverySampleTwiceAfterWhatWasThere)
 {
     app.start();
     app.window->inputList().add(u"/mine.eps"_s);
-    app.dialogs.messageAnswers = {Dialogs::No, Dialogs::No};
+    app.dialogs.messageAnswers = {Dialogs::Answer::No, Dialogs::Answer::No};
     press();
     const QStringList once = entries(app.window->inputList()).mid(1);
     press();
@@ -82,10 +82,10 @@ TEST_F(SampleFilesTest, pressingTwiceListsEverySampleTwiceAfterWhatWasThere)
 TEST_F(SampleFilesTest, noOpensNothingAndYesOpensTheSamplesFolder)
 {
     app.start();
-    app.dialogs.messageAnswers.push_back(Dialogs::No);
+    app.dialogs.messageAnswers.push_back(Dialogs::Answer::No);
     press();
     EXPECT_TRUE(app.shell.opened.isEmpty());
-    app.dialogs.messageAnswers.push_back(Dialogs::Yes);
+    app.dialogs.messageAnswers.push_back(Dialogs::Answer::Yes);
     press();
     EXPECT_EQ(app.shell.opened, QStringList{app.folder.path() + u"/Samples/"_s});
     EXPECT_EQ(app.window->inputList().count(), 10);
@@ -118,7 +118,7 @@ TEST(SampleFiles, theShippedSamplesAreEncapsulatedPostScriptWithABoundingBox)
     AppHarness app;
     app.folder.addShipped(u"Samples"_s);
     app.start();
-    app.dialogs.messageAnswers.push_back(Dialogs::No);
+    app.dialogs.messageAnswers.push_back(Dialogs::Answer::No);
     finish(app.window->sampleFiles().addSamples());
     const QStringList listed = entries(app.window->inputList());
     EXPECT_GE(listed.size(), 5);

@@ -36,7 +36,7 @@ TEST_F(ConversionRunTest, emptyListSaysNoFilesAddedAndTouchesNothing)
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].text, u"No files added."_s);
     EXPECT_EQ(dialogs.shown[0].title, u"Pressling"_s);
-    EXPECT_EQ(dialogs.shown[0].style, 0);
+    EXPECT_EQ(dialogs.shown[0].style, Dialogs::BoxStyle::OkOnly);
     EXPECT_TRUE(window.progress.empty());
     EXPECT_TRUE(window.pointerHistory.empty());
     EXPECT_TRUE(printer.handshakes.isEmpty());
@@ -126,7 +126,7 @@ TEST_F(ConversionRunTest, failingStageStepIsReportedAndTheRunGoesOn)
     EXPECT_EQ(
         dialogs.messages().constLast(),
         u"Converted 1 of 2 files.\r\rThese files got no PDF:\r/eps/bad.eps - File not found"_s);
-    EXPECT_EQ(dialogs.shown.back().style, 64);
+    EXPECT_EQ(dialogs.shown.back().style, Dialogs::BoxStyle::Information);
 }
 
 TEST_F(ConversionRunTest, entryWithoutImageMakesNoPdfAndNoErrorBox)
@@ -154,12 +154,12 @@ TEST_F(ConversionRunTest, secondClickOffersToStopNowAndNeverStartsASecondRun)
     auto first = run->startConverting();
     ASSERT_TRUE(run->isRunning());
 
-    dialogs.messageAnswers.push_back(Dialogs::Yes);
+    dialogs.messageAnswers.push_back(Dialogs::Answer::Yes);
     finish(run->startConverting());
     finish(std::move(first));
     ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_EQ(dialogs.shown[0].text, u"Stop converting now?"_s);
-    EXPECT_EQ(dialogs.shown[0].style, 4);
+    EXPECT_EQ(dialogs.shown[0].style, Dialogs::BoxStyle::YesNo);
     EXPECT_EQ(dialogs.shown[0].title, u"Pressling"_s);
 
     // The current entry was given up by the stage at work, the idle one was
@@ -170,7 +170,7 @@ TEST_F(ConversionRunTest, secondClickOffersToStopNowAndNeverStartsASecondRun)
     EXPECT_TRUE(printer.printed.isEmpty());
     EXPECT_EQ(dialogs.shown[1].text, u"Conversion stopped.\r\rConverted 0 of 3 files.\r\r"
                                      "These files got no PDF:\r/eps/a.eps - Stopped."_s);
-    EXPECT_EQ(dialogs.shown[1].style, 64);
+    EXPECT_EQ(dialogs.shown[1].style, Dialogs::BoxStyle::Information);
     EXPECT_EQ(window.progress.back(), 0);
     EXPECT_EQ(window.pointer, 0);
     EXPECT_FALSE(run->isRunning());
@@ -182,7 +182,7 @@ TEST_F(ConversionRunTest, answeringNoLetsTheRunFinish)
     list.addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
     rasteriser.gate.close();
     auto first = run->startConverting();
-    dialogs.messageAnswers.push_back(Dialogs::No);
+    dialogs.messageAnswers.push_back(Dialogs::Answer::No);
     finish(run->startConverting());
     rasteriser.gate.open();
     finish(std::move(first));

@@ -181,7 +181,7 @@ TEST_F(WidgetDialogsTest, aQuestionTakenBackClosesAsNo)
     EXPECT_EVENTUALLY(!box || !box->isVisible());
     if (box && box->isVisible()) // never wait for ever on a box left open
         box->button(QMessageBox::Yes)->click();
-    EXPECT_EQ(finish(std::move(asked)), Dialogs::No);
+    EXPECT_EQ(finish(std::move(asked)), Dialogs::Answer::No);
 }
 
 } // namespace

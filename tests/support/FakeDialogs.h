@@ -21,14 +21,14 @@ public:
         QString kind; // "message", "input", "openFiles", "folder"
         QString text; // message text or prompt
         QString title;
-        int style = 0;
+        BoxStyle style = BoxStyle::OkOnly;
     };
 
     FakeDialogs();
     ~FakeDialogs() override;
 
-    QCoro::Task<int> messageBox(QString text, int style, QString title) override;
-    QCoro::Task<int> question(QString text, QString title, Dismissal &dismissal) override;
+    QCoro::Task<Answer> messageBox(QString text, BoxStyle style, QString title) override;
+    QCoro::Task<Answer> question(QString text, QString title, Dismissal &dismissal) override;
     QCoro::Task<QString> inputBox(QString prompt, QString title, QString defaultText) override;
     QCoro::Task<QStringList> openFiles(QString title, QString filter) override;
     QCoro::Task<QString> browseForFolder(QString title) override;
@@ -39,10 +39,10 @@ public:
     // While set, questions wait for answerQuestion() or their dismissal.
     bool holdQuestions = false;
     bool questionOpen() const;
-    void answerQuestion(int answer);
+    void answerQuestion(Answer answer);
 
     std::vector<Shown> shown;
-    std::deque<int> messageAnswers;
+    std::deque<Answer> messageAnswers;
     std::deque<QString> inputAnswers;
     std::deque<QStringList> fileAnswers;
     std::deque<QString> folderAnswers;
@@ -51,5 +51,5 @@ public:
 
 private:
     std::unique_ptr<Gate> m_held;
-    int m_heldAnswer = No;
+    Answer m_heldAnswer = Answer::No;
 };
