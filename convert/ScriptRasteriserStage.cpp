@@ -8,7 +8,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/CommandWindow.h"
 #include "platform/FileOps.h"
-#include "platform/Shell32.h"
+#include "platform/ShellLaunch.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDir>
@@ -282,12 +282,12 @@ ScriptRasteriserStage::runScript(QString folder, ChildEnvironment environment,
         co_return end;
     }
 
-    qint32 windowStyle = 0; // hidden
-    ShellStart start;
-    auto wait =
-        ShellOpenAndWait(m_shell, u'"' + script + u'"', windowStyle, folder, &start, environment);
+    qint32 windowStyle = ShellLaunch::Hidden;
+    ShellLaunch::Start start;
+    auto wait = ShellLaunch::launchAndWait(m_shell, u'"' + script + u'"', windowStyle, folder,
+                                           &start, environment);
     if (start.failure) {
-        end.startFailure = u"%1: %2"_s.arg(start.failure->description, script);
+        end.startFailure = u"%1: %2"_s.arg(*start.failure, script);
         co_return end;
     }
     end.started = true;
