@@ -5,8 +5,8 @@
 struct JobArguments;
 
 // Ghostscript's interpreter in this process, through Ghostscript's own
-// library (iapi.h). It is started once, with -dSAFER, the null device and
-// nothing to read or write; after that nothing is ever run in it here. A job
+// library (iapi.h). It is started once, with -dSAFER, a device
+// that prints no page and nothing to read; after that nothing is ever run in it here. A job
 // runs in a fork of this process, a pristine copy of the started
 // interpreter, which the job may change as it likes: the copy ends with it.
 class Interpreter

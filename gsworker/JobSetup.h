@@ -5,8 +5,8 @@
 struct JobArguments;
 
 // The PostScript that sets the interpreter up for one job, run before
-// anything of the job's own. The interpreter was started once with the
-// null device; this does for the job's device what Ghostscript's start does
+// anything of the job's own. The interpreter was started once on a device
+// of its own; this does for the job's device what Ghostscript's start does
 // for the device named on its command line, in the same order, so a page
 // comes out as `gs` with the same arguments would make it:
 // - the device gets the resolution and size, then those of the job's
