@@ -270,6 +270,8 @@ void Server::serve()
         std::erase_if(m_waiting, [](const Waiting &waiting) { return waiting.client < 0; });
 
         const auto now = Clock::now();
+        // A job that ended a moment ago ended by itself, not at the limit.
+        reap();
         for (Job &job : m_jobs) {
             if (!job.reaped && !job.stoppedAtLimit && now >= job.deadline) {
                 job.stoppedAtLimit = true;

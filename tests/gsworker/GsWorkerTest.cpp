@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
@@ -135,6 +136,25 @@ QByteArray pageSizeOf(const QString &pdf)
     return at < 0 ? QByteArray() : info.mid(at, info.indexOf('\n', at) - at);
 }
 
+// An EPS with a DOS binary header: the PostScript section, then a preview
+// that is not PostScript at all.
+QByteArray withBinaryHeader(const QByteArray &postscript)
+{
+    const QByteArray preview(500, '\xAB');
+    QByteArray header(30, '\0');
+    const auto put = [&header](int at, quint32 value) {
+        qToLittleEndian(value, header.data() + at);
+    };
+    put(0, 0xC6D3D0C5u);
+    put(4, 30);
+    put(8, static_cast<quint32>(postscript.size()));
+    put(20, static_cast<quint32>(30 + postscript.size()));
+    put(24, static_cast<quint32>(preview.size()));
+    header[28] = '\xFF';
+    header[29] = '\xFF';
+    return header + postscript + preview;
+}
+
 // A worker of the test's own, on a socket in a private folder.
 class Worker
 {
@@ -248,6 +268,10 @@ TEST_F(GsWorkerTest, pagesEqualThoseOfGhostscriptWithTheSameArguments)
          "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 100 100\n%%EndComments\n"
          "gsave 0.8 0 0 setrgbcolor grestoreall 10 10 80 80 rectfill showpage\n",
          100, 100, "0 0 translate"},
+        {"a DOS binary header before the PostScript",
+         withBinaryHeader("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 5 5 105 55\n%%EndComments\n"
+                          "0 0 1 setrgbcolor 5 5 100 50 rectfill showpage\n"),
+         100, 50, "-5 -5 translate"},
         {"a font of its own encoding",
          "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 160 60\n%%EndComments\n"
          "/Times-Roman findfont dup length dict begin "
