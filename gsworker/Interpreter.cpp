@@ -113,7 +113,7 @@ std::string Interpreter::start()
     return {};
 }
 
-int Interpreter::run(const JobArguments &job)
+int Interpreter::run(const JobArguments &job, const std::string &temporaryFolder)
 {
     outputFd = 1;
     int status = 0;
@@ -126,6 +126,12 @@ int Interpreter::run(const JobArguments &job)
     gsapi_add_control_path(m_instance, GS_PERMIT_FILE_READING, job.inputFile.c_str());
     if (!job.outputFile.empty())
         gsapi_add_control_path(m_instance, GS_PERMIT_FILE_WRITING, job.outputFile.c_str());
+    // Files within the job's temporary folder (the trailing separator),
+    // which Ghostscript finds through TMPDIR.
+    const std::string temporaryFiles = temporaryFolder + "/";
+    for (const int permission :
+         {GS_PERMIT_FILE_READING, GS_PERMIT_FILE_WRITING, GS_PERMIT_FILE_CONTROL})
+        gsapi_add_control_path(m_instance, permission, temporaryFiles.c_str());
 
     int exitCode = 0;
     if (status == 0 && gsapi_run_string(m_instance, jobSetup(job).c_str(), 0, &exitCode) < 0) {
@@ -153,6 +159,25 @@ int Interpreter::run(const JobArguments &job)
             sayUnrecoverable(exitCode);
             status = code <= gs_error_Fatal ? 1 : 255;
         }
+    }
+    // Ghostscript's own end frees every object of the interpreter: a third
+    // of a small job's time, and most of the pages this child shares with
+    // the worker copied, for a process about to end. While the job's device
+    // is the current one, it is ended as Ghostscript's end would end it
+    // (the page device uninstalled, the output streams flushed) and closed
+    // by pointing it at /dev/null, which makes it write out and close its
+    // file; otherwise (`quit`), and for a device without a file such as
+    // bbox, which reports as it closes, Ghostscript's end does it all. A
+    // file could only spoil its own page here, as it can with `gs`.
+    if (status == 0 && !job.outputFile.empty()) {
+        const std::string finish =
+            "currentdevice /" + job.device +
+            " finddevice eq {"
+            " currentdevice .uninstallpagedevice flush (%stderr) (w) file flushfile"
+            " mark /OutputFile (/dev/null) 3 index putdeviceprops pop pop"
+            " } { quit } ifelse";
+        if (gsapi_run_string(m_instance, finish.c_str(), 0, &exitCode) == 0)
+            return status;
     }
     const int closed = gsapi_exit(m_instance);
     if (status == 0 && closed < 0 && closed != gs_error_Quit)

@@ -21,9 +21,10 @@ public:
     std::string start();
 
     // Runs `job` and closes the device, which writes out the output. Only in
-    // a forked child whose standard output and error are the job's, and
-    // only once. Returns the exit status `gs` would have ended with.
-    int run(const JobArguments &job);
+    // a forked child whose standard output and error are the job's, whose
+    // TMPDIR is `temporaryFolder`, and only once. Returns the exit status
+    // `gs` would have ended with.
+    int run(const JobArguments &job, const std::string &temporaryFolder);
 
 private:
     void *m_instance = nullptr;

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -80,6 +82,9 @@ Server::~Server()
 int Server::run()
 {
     m_self = getpid();
+    // Where Ghostscript puts temporary files: TMPDIR, else /tmp.
+    const char *temporary = std::getenv("TMPDIR");
+    m_temporaryRoot = temporary && *temporary ? temporary : "/tmp";
     // Signals are read in the loop, not handled at any moment; a job's
     // child gets the mask it had before.
     sigset_t handled;
@@ -369,7 +374,17 @@ void Server::start(int client, JobArguments arguments, int folder)
         close(folder);
         return;
     }
+    std::string temporaryFolder = m_temporaryRoot + "/pressling-gs-job.XXXXXX";
+    if (!mkdtemp(temporaryFolder.data())) {
+        Wire::sendExit(client, NotRun,
+                       "cannot make a temporary folder in " + m_temporaryRoot + ": " +
+                           std::strerror(errno));
+        for (const int fd : {output[0], output[1], error[0], error[1], client, folder})
+            close(fd);
+        return;
+    }
     Job &job = m_jobs.emplace_back();
+    job.temporaryFolder = std::move(temporaryFolder);
     job.client = client;
     job.arguments = std::move(arguments);
     job.pipes[0] = output[0];
@@ -378,7 +393,7 @@ void Server::start(int client, JobArguments arguments, int folder)
                                       std::chrono::duration<double>(job.arguments.timeLimit));
     job.pid = fork();
     if (job.pid == 0)
-        runChild(job.arguments, folder, output[1], error[1]);
+        runChild(job, folder, output[1], error[1]);
     close(output[1]);
     close(error[1]);
     close(folder);
@@ -387,6 +402,8 @@ void Server::start(int client, JobArguments arguments, int folder)
         closeFd(job.client);
         closeFd(job.pipes[0]);
         closeFd(job.pipes[1]);
+        std::error_code ignored;
+        std::filesystem::remove_all(job.temporaryFolder, ignored);
         m_jobs.pop_back();
         return;
     }
@@ -397,8 +414,9 @@ void Server::start(int client, JobArguments arguments, int folder)
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
-void Server::runChild(const JobArguments &arguments, int folder, int output, int error)
+void Server::runChild(const Job &job, int folder, int output, int error)
 {
+    const JobArguments &arguments = job.arguments;
     sigprocmask(SIG_SETMASK, &m_childMask, nullptr);
     std::signal(SIGPIPE, SIG_DFL);
     setpgid(0, 0);
@@ -412,9 +430,9 @@ void Server::runChild(const JobArguments &arguments, int folder, int output, int
     for (const Waiting &waiting : m_waiting)
         if (waiting.client >= 0)
             close(waiting.client);
-    for (const Job &job : m_jobs) {
-        close(job.client);
-        for (const int fd : job.pipes)
+    for (const Job &other : m_jobs) {
+        close(other.client);
+        for (const int fd : other.pipes)
             if (fd >= 0)
                 close(fd);
     }
@@ -436,7 +454,10 @@ void Server::runChild(const JobArguments &arguments, int folder, int output, int
     setLimit(RLIMIT_AS, bytes, bytes);
     const auto seconds = static_cast<rlim_t>(std::ceil(arguments.timeLimit));
     setLimit(RLIMIT_CPU, seconds, seconds + 1);
-    _exit(m_interpreter.run(arguments));
+    // Ghostscript reads TMPDIR whenever it makes a temporary file; this
+    // process is the job's alone and ends with it.
+    setenv("TMPDIR", job.temporaryFolder.c_str(), 1);
+    _exit(m_interpreter.run(arguments, job.temporaryFolder));
 }
 
 void Server::read(Job &job, int stream)
@@ -488,6 +509,9 @@ void Server::stop(Job &job)
 
 void Server::finish(Job &job)
 {
+    // Gone before the client hears of the job's end.
+    std::error_code ignored;
+    std::filesystem::remove_all(job.temporaryFolder, ignored);
     if (!job.abandoned) {
         job.log.close();
         job.end.stoppedAtLimit = job.stoppedAtLimit;
@@ -515,6 +539,8 @@ void Server::shutDown()
         closeFd(job.client);
         closeFd(job.pipes[0]);
         closeFd(job.pipes[1]);
+        std::error_code ignored;
+        std::filesystem::remove_all(job.temporaryFolder, ignored);
     }
     m_jobs.clear();
     for (Waiting &waiting : m_waiting)

@@ -19,6 +19,10 @@
 // limit, or when the job's client leaves, by killing its group. A child
 // that crashes, hangs or runs out of memory ends alone: the worker goes on.
 //
+// Each job has a temporary folder of its own, removed when the job ends, so
+// no job finds another's temporary files, not even those of a job that was
+// killed.
+//
 // The worker ends when its parent dies, when its standard input is a pipe
 // or socket and its other end closes, when its socket is removed or
 // replaced, or on SIGTERM, SIGINT or SIGHUP; it stops its jobs first.
@@ -46,6 +50,7 @@ private:
         bool stoppedAtLimit = false;
         bool reaped = false;
         bool abandoned = false; // its client left
+        std::string temporaryFolder;
         JobArguments arguments;
         JobLog log;
         JobLog::End end;
@@ -62,7 +67,7 @@ private:
     void accept();
     void receive(int client);
     void start(int client, JobArguments arguments, int folder);
-    [[noreturn]] void runChild(const JobArguments &arguments, int folder, int output, int error);
+    [[noreturn]] void runChild(const Job &job, int folder, int output, int error);
     void read(Job &job, int stream);
     void reap();
     void stop(Job &job);
@@ -71,6 +76,7 @@ private:
     void shutDown();
 
     std::string m_socketPath;
+    std::string m_temporaryRoot;
     pid_t m_parent;
     pid_t m_self = -1;
     Interpreter m_interpreter;

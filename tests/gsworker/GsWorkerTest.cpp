@@ -187,6 +187,9 @@ public:
         }
     }
 
+    // Its TMPDIR, where its socket lies too.
+    QString folder() const { return m_folder.path(); }
+
     QProcess process;
     QString socket;
 
@@ -403,6 +406,18 @@ TEST_F(GsWorkerTest, nothingOfOneJobReachesTheNext)
     EXPECT_FALSE(readFile(path(u"after.jpg"_s)).isEmpty());
     EXPECT_TRUE(readFile(path(u"after.jpg"_s)) == readFile(path(u"before.jpg"_s)));
     EXPECT_TRUE(readFile(path(u"after.jpg"_s)) == readFile(path(u"gs.jpg"_s)));
+
+    // Nor its temporary files, not even those of a job stopped at its limit.
+    writeFile(path(u"hoarder.eps"_s), "%!PS\n(kept) (w) .tempfile (secret) writestring pop\n"
+                                      "{} loop\n");
+    EXPECT_EQ(worker
+                  .run(work.path(), page(u"hoarder.eps"_s, u"hoarder.jpg"_s),
+                       {u"--time-limit"_s, u"0.5"_s})
+                  .status,
+              124);
+    EXPECT_EQ(
+        QDir(worker.folder()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+        QStringList{u"gs.sock"_s});
 }
 
 TEST_F(GsWorkerTest, hostileFilesAreRefusedOrStoppedAndTheWorkerStays)
