@@ -6,7 +6,9 @@
 # figure (pdfwrite) and for the default image pages (JPEG on the paper). The
 # three take turns for ROUNDS rounds and the fastest of each counts; wall
 # clock and processor time (the worker's own and its jobs' included) are
-# printed with their ratio to ps2pdf's. Prints figures, asserts nothing.
+# printed with their ratio to ps2pdf's. Each file's arguments (its box and
+# placement, which the program works out) are made before the clock starts.
+# Prints figures, asserts nothing.
 #   [ROUNDS=3] bench/gsworker.sh [COUNT]
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -49,8 +51,8 @@ ticks=$(getconf CLK_TCK)
 # The worker's processor time so far, its reaped jobs' included, in seconds.
 worker_cpu() { awk -v t="$ticks" '{ printf "%.6f", ($14 + $15 + $16 + $17) / t }' "/proc/$worker/stat"; }
 
-# The script's arguments for one file, as it makes them: SETS kind and
-# `arguments` (the output goes to $work/out/page.EXT).
+# The script's arguments for one file, as it makes them: sets `arguments`
+# (the output goes to $work/out/page.EXT).
 arguments_for() {
   local kind=$1 file=$2 box placement
   box=$(awk '/^%%BoundingBox:/ { print $2, $3, $4, $5; exit }' "$file")
@@ -82,6 +84,15 @@ arguments_for() {
   fi
 }
 
+# One file of arguments, one a line, per kind and corpus file.
+mkdir -p "$work/arguments"
+for kind in vector image; do
+  for ((i = 0; i < n; i++)); do
+    arguments_for "$kind" "${files[i]}"
+    printf '%s\n' "${arguments[@]}" >"$work/arguments/$kind-$i"
+  done
+done
+
 run_ps2pdf() {
   local f
   for f in "${files[@]}"; do
@@ -89,16 +100,16 @@ run_ps2pdf() {
   done
 }
 run_gs() {
-  local f arguments
-  for f in "${files[@]}"; do
-    arguments_for "$1" "$f"
+  local i arguments
+  for ((i = 0; i < n; i++)); do
+    mapfile -t arguments <"$work/arguments/$1-$i"
     gs "${arguments[@]}"
   done
 }
 run_worker() {
-  local f arguments
-  for f in "${files[@]}"; do
-    arguments_for "$1" "$f"
+  local i arguments
+  for ((i = 0; i < n; i++)); do
+    mapfile -t arguments <"$work/arguments/$1-$i"
     "$STAGE/pressling-gs-client" --socket "$work/private/gs.sock" "${arguments[@]}"
   done
 }
