@@ -71,13 +71,13 @@ void ConversionRun::stopNow()
 QCoro::Task<> ConversionRun::askToStop()
 {
     const Lifetime::Watch run = m_lifetime.watch();
-    const int answer =
+    const Dialogs::Answer answer =
         co_await m_parts.dialogs.question(u"Stop converting now?"_s, Title, m_stopQuestion);
-    if (!run.ended() && answer == Dialogs::Yes)
+    if (!run.ended() && answer == Dialogs::Answer::Yes)
         stopNow();
 }
 
-QCoro::Task<> ConversionRun::PushButton2_Click()
+QCoro::Task<> ConversionRun::startConverting()
 {
     if (m_running) {
         co_await askToStop();
@@ -85,15 +85,15 @@ QCoro::Task<> ConversionRun::PushButton2_Click()
     }
     auto &[list, window, dialogs, rasteriser, printer] = m_parts;
 
-    ErrorTrap trap(dialogs, u"PushButton2_Click"_s, m_lifetime); // 100
-    if (list.count() == 0) {                                     // 102, then 204
-        co_await dialogs.messageBox(u"No files added."_s, Dialogs::OkOnly, Title);
+    ErrorTrap trap(dialogs, ErrorLocation.toString(), m_lifetime); // 100
+    if (list.count() == 0) {                                       // 102, then 204
+        co_await dialogs.messageBox(u"No files added."_s, Dialogs::BoxStyle::OkOnly, Title);
         co_return;
     }
 
     const QString refusal = rasteriser.beginRun();
     if (!refusal.isEmpty()) {
-        co_await dialogs.messageBox(refusal, Dialogs::Warning, Title);
+        co_await dialogs.messageBox(refusal, Dialogs::BoxStyle::Warning, Title);
         co_return;
     }
     m_running = true;
@@ -132,13 +132,13 @@ QCoro::Task<> ConversionRun::PushButton2_Click()
         co_return;
     Q_EMIT runFinished(stopped);
     if (!stopped && converted == total) {
-        co_await dialogs.messageBox(u"Done."_s, Dialogs::OkOnly, Title);
+        co_await dialogs.messageBox(u"Done."_s, Dialogs::BoxStyle::OkOnly, Title);
         co_return;
     }
     QString report = summary(converted, total, failed);
     if (stopped)
         report.prepend(u"Conversion stopped.\r\r"_s);
-    co_await dialogs.messageBox(report, Dialogs::Information, Title);
+    co_await dialogs.messageBox(report, Dialogs::BoxStyle::Information, Title);
 }
 
 QCoro::Task<EntryResult> ConversionRun::convertEntry(int i, ErrorTrap &trap)
