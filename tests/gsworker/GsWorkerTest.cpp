@@ -353,6 +353,10 @@ TEST_F(GsWorkerTest, pagesEqualThoseOfGhostscriptWithTheSameArguments)
                 EXPECT_EQ(ours.out + ours.err, theirs.out + theirs.err);
                 EXPECT_TRUE((ours.out + ours.err).contains("%%HiResBoundingBox:"));
             } else if (mode.extension == u"pdf"_s) {
+                // The readers every PDF of the tests goes through.
+                const Ran readers = runIn(work.path(), u"sh"_s,
+                                          {QStringLiteral(PDF_READERS_SCRIPT), path(fromWorker)});
+                EXPECT_EQ(readers.status, 0) << readers.out.constData();
                 EXPECT_EQ(pageSizeOf(path(fromWorker)), pageSizeOf(path(fromGs)));
                 EXPECT_FALSE(pageSizeOf(path(fromWorker)).isEmpty());
                 EXPECT_EQ(tool(u"pdftotext"_s, {path(fromWorker), u"-"_s}),
