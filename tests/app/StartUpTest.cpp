@@ -1,4 +1,3 @@
-#include "app/CenterOnScreen.h"
 #include "support/AppHarness.h"
 #include "support/ScopedEnvironment.h"
 
@@ -117,11 +116,19 @@ TEST(StartUp, theHomePageOpensWhenTheTimeSeededDrawIsSeven)
 TEST(StartUp, theWindowIsCentredCaptionedAndHasItsIcon)
 {
     AppHarness app;
-    MainWindow &window = app.build();
-    window.load();
-    const QPointF centre = CentredPosition(QGuiApplication::primaryScreen()->geometry(),
-                                           window.frameGeometry().size());
-    EXPECT_EQ(window.pos(), centre.toPoint());
+    MainWindow &window = app.start();
+    // Measured as shown, frame and all. The offscreen platform, like a
+    // window manager, frames a window only once it is shown (2 pixels each
+    // side): a window centred by its bare size stands 2 pixels off.
+    const QRect frame = window.frameGeometry();
+    ASSERT_NE(frame.size(), window.size()) << "no frame around the window";
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // Twice the distance between the centres, so a half pixel stays whole.
+    const QPoint offCentre(2 * frame.left() + frame.width() - 2 * screen.left() - screen.width(),
+                           2 * frame.top() + frame.height() - 2 * screen.top() - screen.height());
+    EXPECT_LE(offCentre.manhattanLength(), 2)
+        << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+        << frame.height() << " on a screen of " << screen.width() << "x" << screen.height();
     EXPECT_EQ(window.windowTitle(), u"Pressling"_s);
     EXPECT_FALSE(window.windowIcon().isNull());
 }
