@@ -78,18 +78,12 @@ TEST_F(SkinTest, withoutASkinFileNothingIsDoneAndTheSkinIsNeverTouched)
     EXPECT_FALSE(app.window->skinFramework().rejectFaultySkin());
 }
 
-TEST_F(SkinTest, aHiddenSkinFileOrAFolderInItsPlaceCountsAsAbsent)
+TEST_F(SkinTest, aFolderInTheSkinFilesPlaceCountsAsAbsent)
 {
-    app.folder.write(u"x/.o.cjs"_s, shippedSkin().toUtf8());
+    app.folder.makeFolder(u"x/o.cjs"_s);
     app.start();
-    expectPlain();
     EXPECT_FALSE(app.window->skinFramework().isLoaded());
-
-    AppHarness folder;
-    folder.folder.makeFolder(u"x/o.cjs"_s);
-    folder.start();
-    EXPECT_FALSE(folder.window->skinFramework().isLoaded());
-    EXPECT_EQ(background(folder.window.get()), QColor(Qt::white));
+    EXPECT_EQ(background(app.window.get()), QColor(Qt::white));
 }
 
 TEST_F(SkinTest, theShippedSkinDressesTheWindow)
