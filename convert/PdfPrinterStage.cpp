@@ -2,12 +2,12 @@
 
 #include "convert/ScriptSettings.h"
 #include "core/ErrorTrap.h"
-#include "core/RuntimeError.h"
 #include "platform/FileOps.h"
 #include "platform/keystore/PdfWriterKey.h"
 #include "platform/Printer.h"
 #include "platform/PrinterCollection.h"
 #include "platform/PrintJob.h"
+#include "platform/RuntimeError.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>

@@ -3,10 +3,10 @@
 #include "convert/ScriptSettings.h"
 #include "convert/StagingFolder.h"
 #include "core/ErrorTrap.h"
-#include "core/RuntimeError.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandWindow.h"
 #include "platform/FileOps.h"
+#include "platform/RuntimeError.h"
 #include "platform/ScopedEnvironment.h"
 #include "platform/Shell32.h"
 

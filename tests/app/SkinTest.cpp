@@ -1,6 +1,6 @@
 #include "app/ApplySkin.h"
 #include "app/SkinFramework.h"
-#include "core/RuntimeError.h"
+#include "platform/RuntimeError.h"
 #include "support/AppHarness.h"
 #include "support/RunAsNobody.h"
 #include "support/TestFiles.h"
