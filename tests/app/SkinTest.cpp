@@ -183,7 +183,7 @@ TEST_F(SkinTest, aSkinThatCannotBeReadOrAppliedLeavesTheWholePlainLook)
 
 TEST_F(SkinTest, aSkinFileWithoutReadPermissionLeavesThePlainLook)
 {
-    if (rerunAsNobody())
+    if (rerunAsNobody({u"x/o.cjs"_s}))
         return;
     app.folder.addShipped(u"x/o.cjs"_s);
     QFile::setPermissions(app.folder.filePath(u"x/o.cjs"_s), QFile::WriteOwner);
