@@ -1,10 +1,10 @@
 #include "app/SampleFiles.h"
 
 #include "core/ErrorTrap.h"
-#include "core/RuntimeError.h"
 #include "inputs/InputList.h"
 #include "inputs/ListFolderFiles.h"
 #include "platform/Dialogs.h"
+#include "platform/RuntimeError.h"
 #include "platform/Shell.h"
 
 #include <utility>

@@ -2,13 +2,13 @@
 
 #include "convert/StagingFolder.h"
 #include "core/ErrorTrap.h"
-#include "core/RuntimeError.h"
 #include "platform/FileOps.h"
 #include "platform/keystore/PdfWriterKey.h"
 #include "platform/Printer.h"
 #include "platform/PrinterCollection.h"
 #include "platform/PrintJob.h"
 #include "platform/RegistryKey.h"
+#include "platform/RuntimeError.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>

@@ -4,10 +4,10 @@
 #include "convert/ScriptSettings.h"
 #include "convert/StagingFolder.h"
 #include "core/ErrorTrap.h"
-#include "core/RuntimeError.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandWindow.h"
 #include "platform/FileOps.h"
+#include "platform/RuntimeError.h"
 #include "platform/ShellLaunch.h"
 
 #include <QCoro/QCoroSignal>

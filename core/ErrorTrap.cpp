@@ -1,7 +1,7 @@
 #include "core/ErrorTrap.h"
 
 #include "core/ErrorReport.h"
-#include "core/RuntimeError.h"
+#include "platform/RuntimeError.h"
 
 #include <algorithm>
 #include <utility>

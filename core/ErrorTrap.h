@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Lifetime.h"
-#include "core/RuntimeError.h"
+#include "platform/RuntimeError.h"
 
 #include <exception>
 #include <functional>
