@@ -7,7 +7,8 @@
 # a Debian system expects: lintian finds no error or warning that the
 # package's override file does not explain, the manual pages render and
 # document every option --help lists, the completion sits where
-# bash-completion looks, and the software-centre metadata is valid.
+# bash-completion looks, the software-centre metadata is valid, and the
+# changelog and the metadata name the package's version.
 #
 # Arguments: cpack, cmake, the build folder, the program folder relative to
 # the prefix, the version.
@@ -95,6 +96,11 @@ for program in pressling quillmark-pdf-writer; do
 done
 [ -f "$root/usr/share/bash-completion/completions/pressling" ] ||
   fail "no completion where bash-completion looks for pressling's"
+# lintian leaves a version bump without a changelog entry or a release alone.
+newest=$(zcat "$root/usr/share/doc/pressling/changelog.gz" | sed -n '1s/^pressling (\([^)]*\)).*/\1/p')
+[ "$newest" = "$version" ] || fail "the changelog's newest entry is ${newest:-missing}, the package $version"
+grep -q "<release version=\"$version\"" "$root"/usr/share/metainfo/*.metainfo.xml ||
+  fail "the AppStream metadata lists no release $version"
 appstreamcli validate-tree --no-net "$root" >"$work/appstream.log" 2>&1 ||
   { cat "$work/appstream.log" >&2; fail "appstreamcli finds the metadata invalid"; }
 echo "package: ok"
