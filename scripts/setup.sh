@@ -15,6 +15,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   # Tests only: reading PDFs back (pdftotext, pdffonts) and the many-machines recipe.
   poppler-utils parallel
+  # Tests only: checking the package, its manual pages, its software-centre
+  # metadata and its bash completion as a Debian system would.
+  lintian man-db appstream bash-completion
 )
 
 bash "$ROOT/scripts/install-packages.sh" "${PACKAGES[@]}"
