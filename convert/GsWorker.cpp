@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QTimer>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -128,8 +129,17 @@ QCoro::Task<QString> GsWorker::ensureRunning(QString folder, std::function<bool(
             co_return late ? u"%1 was not ready within %2 s"_s.arg(program).arg(ReadyLimit.count())
                            : u"stopped"_s;
         }
-        // Wakes on its first output; the period catches its end and a stop.
-        co_await qCoro(process.data(), &QProcess::readyReadStandardOutput, 100ms);
+        // Wakes on its first output or its end, or after a period that
+        // catches a stop. A timer of this wait's own: waking from a signal
+        // with a time-out could leave a queued wake-up behind for a waiter
+        // that has gone; this timer takes its pending wake-ups with it.
+        QTimer wake;
+        wake.setSingleShot(true);
+        const auto now = [&wake] { wake.start(0); };
+        QObject::connect(process, &QProcess::readyReadStandardOutput, &wake, now);
+        QObject::connect(process, &QProcess::finished, &wake, now);
+        wake.start(100ms);
+        co_await qCoro(&wake, &QTimer::timeout);
         if (watch.ended() || !process)
             co_return u"stopped"_s;
     }
