@@ -42,7 +42,8 @@ declared() {
   return 1
 }
 app=$root/usr/$appdir
-for program in "$app/pressling" "$app/quillmark-pdf-writer" "$app/quillmark-pdf-writer-windows.so"; do
+for program in "$app/pressling" "$app/quillmark-pdf-writer" "$app/quillmark-pdf-writer-windows.so" \
+  "$app/pressling-gs-worker" "$app/pressling-gs-client"; do
   for library in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     owners=$(dpkg-query -S "*/$library" 2>/dev/null | sed 's/: .*//' | tr ',' ' ' | sed 's/:[^ ]*//g')
     [ -n "$owners" ] || fail "no installed package holds $library"
