@@ -1,13 +1,15 @@
 #include "convert/ScriptRasteriserStage.h"
 
+#include "convert/ConversionSteps.h"
 #include "convert/EpsHeader.h"
+#include "convert/GsWorker.h"
 #include "convert/ScriptSettings.h"
 #include "convert/StagingFolder.h"
 #include "core/ErrorTrap.h"
-#include "core/RuntimeError.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandWindow.h"
 #include "platform/FileOps.h"
+#include "platform/RuntimeError.h"
 #include "platform/ShellLaunch.h"
 
 #include <QCoro/QCoroSignal>
@@ -98,6 +100,8 @@ ScriptRasteriserStage::ScriptRasteriserStage(Shell &shell, ScriptRasteriserOptio
     : m_shell(shell), m_options(std::move(options)), m_window(window),
       m_watcher(std::make_unique<QFileSystemWatcher>()), m_bound(std::make_unique<QTimer>())
 {
+    if (!m_options.gsWorkerFolder.isEmpty())
+        m_gsWorker = std::make_unique<GsWorker>(m_options.gsWorkerFolder);
     m_bound->setSingleShot(true);
     QObject::connect(m_bound.get(), &QTimer::timeout, m_bound.get(), [this] {
         m_stopped = true;
@@ -112,6 +116,7 @@ ScriptRasteriserStage::~ScriptRasteriserStage()
     // Kills a script still running; its waiters are abandoned, as are those
     // of the watcher.
     m_child.reset();
+    m_gsWorker.reset();
     m_watcher.reset();
 }
 
@@ -160,6 +165,10 @@ QString ScriptRasteriserStage::takeLock(const QString &folder, std::unique_ptr<Q
 
 void ScriptRasteriserStage::endRun()
 {
+    // The worker lives in the run's staging folder, which may go now.
+    if (m_gsWorker)
+        m_gsWorker->stop();
+    m_gsWorkerUnavailable = false;
     m_keyLock.reset();
     m_lock.reset();
     m_staging.clear();
@@ -198,39 +207,49 @@ QCoro::Task<bool> ScriptRasteriserStage::rasterise(QString inputPath, ErrorTrap 
     if (QFileInfo(folder).isDir())
         m_watcher->addPath(folder);
 
-    co_await trap.step(146, [&] {
+    co_await trap.step(ConvertStep::ClearStagingFolder, [&] {
         if (FileExists(staged))
             DeleteFileQuietly(staged);
         // A page left by an interrupted run would be printed as this entry's
         // if the script makes none.
         clearPages(folder);
     });
-    co_await trap.step(150, [this] { setBusyPointer(); });
+    co_await trap.step(ConvertStep::ShowBusyScreenPointer, [this] { setBusyPointer(); });
     // A copy that failed is reported and the entry abandoned: the staged
     // file it waits for would never come.
-    if (!co_await trap.step(152, [&] { copyInput(inputPath, folder, staged); }))
+    if (!co_await trap.step(ConvertStep::CopyInput, [&] { copyInput(inputPath, folder, staged); }))
         co_return false;
-    // 154, 156: the copy is there at once on a local disk; a network folder may lag.
+    // The copy is there at once on a local disk; a network folder may lag.
     if (!co_await waitForFile(staged, true, m_options.grace, m_lifetime.watch())) {
         if (!m_cancelled)
-            co_await trap.fail(154, u"The staged copy of the input did not appear in %1."_s.arg(
-                                        QDir::toNativeSeparators(folder)));
+            co_await trap.fail(ConvertStep::AwaitStagedCopy,
+                               u"The staged copy of the input did not appear in %1."_s.arg(
+                                   QDir::toNativeSeparators(folder)));
         co_return false;
     }
 
-    const ScriptEnd end = co_await runScript(folder, settings.environment(EpsHeader::read(staged)),
-                                             m_lifetime.watch()); // 160
+    ChildEnvironment environment = settings.environment(EpsHeader::read(staged));
+    environment += co_await gsWorkerEnvironment(folder, m_lifetime.watch());
+    if (m_lifetime.watch().ended())
+        co_return false;
+    if (m_cancelled) {
+        giveUp(folder);
+        co_return false;
+    }
+    // A script that cannot start, or ends without finishing, is reported once
+    // the staged copy has had its time to go.
+    const ScriptEnd end = co_await runScript(folder, environment, m_lifetime.watch());
     if (m_cancelled || trap.ended()) {
         if (m_cancelled)
             giveUp(folder);
         co_return false;
     }
-    co_await trap.step(162, [this] { setBusyPointer(); });
+    co_await trap.step(ConvertStep::ShowBusyScreenPointerAgain, [this] { setBusyPointer(); });
     if (trap.ended())
         co_return false;
 
-    // 164, 166: the script has ended by now; the staged file should be gone
-    // too, or go within the grace.
+    // The script has ended by now; the staged file should be gone too, or go
+    // within the grace.
     if (end.started && !end.stopped &&
         co_await waitForFile(staged, false, m_options.grace, m_lifetime.watch())) {
         // A script that made no page says why in its last line; the run
@@ -241,7 +260,7 @@ QCoro::Task<bool> ScriptRasteriserStage::rasterise(QString inputPath, ErrorTrap 
     }
     if (trap.ended())
         co_return false;
-    co_await trap.fail(164, whyNotFinished(end, m_options.bound));
+    co_await trap.fail(ConvertStep::AwaitScript, whyNotFinished(end, m_options.bound));
     // Whatever the script left is not a finished page of this entry.
     giveUp(folder);
     co_return false;
@@ -252,6 +271,24 @@ void ScriptRasteriserStage::cancel()
     m_cancelled = true;
     if (m_child)
         m_child->kill();
+}
+
+QCoro::Task<ChildEnvironment> ScriptRasteriserStage::gsWorkerEnvironment(QString folder,
+                                                                         Lifetime::Watch stage)
+{
+    if (!m_gsWorker || m_gsWorkerUnavailable)
+        co_return GsWorker::none();
+    const QString why =
+        co_await m_gsWorker->ensureRunning(folder + u"gsworker"_s, [this] { return m_cancelled; });
+    if (stage.ended())
+        co_return ChildEnvironment();
+    if (!why.isEmpty() && !m_cancelled) {
+        // Not worth trying again for every entry: the script runs gs itself.
+        m_gsWorkerUnavailable = true;
+        if (m_options.gsWorkerUnavailable)
+            m_options.gsWorkerUnavailable(why);
+    }
+    co_return m_gsWorker->environment();
 }
 
 void ScriptRasteriserStage::giveUp(const QString &folder)
