@@ -50,9 +50,35 @@ export LC_ALL
 input=current.eps
 work=
 job=
+watchdog=
 starting=
 signalled=
 output=
+
+# Ghostscript's time limit: `start_watchdog PID SECONDS` stops it when the
+# time is up and kills it 5 s later. Told to go, the watchdog takes its sleep
+# along: a new sleep's number is in $! before any trap can run.
+start_watchdog() {
+    (
+        trap '[ "$!" = "$1" ] || { kill "$!"; wait "$!"; }; exit 0' TERM
+        sleep "$2" &
+        wait "$!"
+        kill -TERM "$1"
+        sleep 5 &
+        wait "$!"
+        kill -KILL "$1"
+    ) </dev/null >/dev/null 2>&1 &
+    watchdog=$!
+}
+
+# shellcheck disable=SC2317 # also run by the EXIT trap
+stop_watchdog() {
+    if [ -n "$watchdog" ]; then
+        kill -TERM "$watchdog" 2>/dev/null
+        wait "$watchdog"
+        watchdog=
+    fi
+}
 
 # However the script ends, Ghostscript is stopped and waited for first, so
 # nothing is left drawing into a folder that is going; then go the temporary
@@ -66,6 +92,7 @@ clean_up() {
         # Quietly: the last line of the error output is the script's reason.
         wait "$job" 2>/dev/null
     fi
+    stop_watchdog
     if [ -n "$work" ]; then
         rm -rf "$work"
     fi
@@ -246,9 +273,11 @@ placement='{
 # first page of $source on the device the OPTIONs choose, after the
 # PostScript SETUP, with its messages in LOG; sets `status`. It gets what is
 # left of the time limit, the memory limit, and a private temporary folder
-# and home, so nothing outside this folder is written; --foreground keeps it
-# in Pressling's process group, so stopping the group stops Ghostscript too.
-# It runs in the background so that a signal is handled at once, not when
+# and home, so nothing outside this folder is written. gs is this script's
+# own child, in Pressling's process group, so that stopping the group stops
+# it too and the script can wait for it to end: a program between them (as
+# timeout was) that is stopped while it starts gs leaves gs running. It runs
+# in the background so that a signal is handled at once, not when
 # Ghostscript happens to end. The trailing showpage ends a figure that has
 # none of its own. With a worker, the client takes the limits and the worker
 # runs the job in a fresh copy of its interpreter; the client is stopped
@@ -279,14 +308,16 @@ ghostscript() {
         ulimit -v "$memory" 2>/dev/null
         export TMPDIR="$work" TEMP="$work" HOME="$work" XDG_CACHE_HOME="$work" \
             XDG_CONFIG_HOME="$work"
-        exec timeout --foreground -k 5 "$remaining" gs "$@"
+        exec gs "$@"
     ) </dev/null >"$log" 2>&1 &
     job=$!
+    [ -n "$client" ] || start_watchdog "$job" "$remaining"
     starting=
     [ -z "$signalled" ] || stopped "$signalled"
     wait "$job"
     status=$?
     job=
+    stop_watchdog
 }
 
 # Says in one line why Ghostscript made nothing, from its status and log.
@@ -303,7 +334,7 @@ ghostscript_failed() {
     fi
     case $status in
     124) fail "time limit of $limit s reached" ;;
-    137) [ $(($(date +%s) - started)) -ge "$limit" ] && fail "time limit of $limit s reached" ;;
+    137 | 143) [ $(($(date +%s) - started)) -ge "$limit" ] && fail "time limit of $limit s reached" ;;
     esac
     if grep -q -i -e VMerror -e 'failed to map segment' -e 'cannot allocate' -e 'out of memory' "$1"; then
         fail "memory limit reached"
