@@ -2,6 +2,7 @@
 #include "convert/ScriptRasteriserStage.h"
 #include "platform/keystore/IniRegistryStore.h"
 #include "platform/keystore/PdfWriterOptions.h"
+#include "support/PdfFacts.h"
 #include "support/ScriptStageFixture.h"
 #include "support/TestFiles.h"
 #include "support/Wait.h"
@@ -99,7 +100,10 @@ protected:
             const QString kept = dir.filePath(u"page-"_s + name);
             QFile::remove(kept);
             QFile::rename(path, kept);
-            return name.endsWith(u".pdf"_s) ? vectorPage(kept) : readFile(kept);
+            if (!name.endsWith(u".pdf"_s))
+                return readFile(kept);
+            EXPECT_EQ(PdfFacts::whatReadersSay(kept), QString());
+            return vectorPage(kept);
         }
         return {};
     }
