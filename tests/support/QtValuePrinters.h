@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QSizeF>
 #include <QString>
+#include <QStringBuilder>
 #include <QStringList>
 
 inline void PrintTo(const QString &text, std::ostream *out)
@@ -52,6 +53,15 @@ inline ::testing::AssertionResult sameBytes(const char *actualText, const char *
         failure << " (" << int(static_cast<unsigned char>(actual[at])) << " against "
                 << int(static_cast<unsigned char>(expected[at])) << ")";
     return failure;
+}
+
+// A concatenation not yet made into text (a + b with QStringBuilder) as
+// the text it makes, not as the bytes of the pair.
+template <typename A, typename B>
+void PrintTo(const QStringBuilder<A, B> &joined, std::ostream *out)
+{
+    using Text = typename QConcatenable<QStringBuilder<A, B>>::ConvertTo;
+    PrintTo(Text(joined), out);
 }
 
 // The tests' sizes in floating point are pages', in points.
