@@ -166,6 +166,13 @@ case ${1-}.${2-}.${3-} in
 *) fail "not a PostScript file" ;;
 esac
 
+# Each program between this script and Ghostscript dies with the one that
+# started it, so a script killed outright leaves nothing drawing.
+die_with_parent=
+if command -v setpriv >/dev/null 2>&1; then
+    die_with_parent="setpriv --pdeathsig KILL"
+fi
+
 # Runs Ghostscript on what is left of the time limit, with the arguments
 # given, its messages in the file `1`; sets `status`. It gets a private
 # temporary folder and home, so nothing outside this folder is written, and
@@ -190,7 +197,9 @@ ghostscript() {
         ulimit -v "$memory" 2>/dev/null
         export TMPDIR="$work" TEMP="$work" HOME="$work" XDG_CACHE_HOME="$work" \
             XDG_CONFIG_HOME="$work"
-        exec timeout --foreground -k 5 "$remaining" gs -dSAFER -dBATCH -dNOPAUSE -dQUIET "$@"
+        # shellcheck disable=SC2086 # a command and its options, split on purpose
+        exec $die_with_parent timeout --foreground -k 5 "$remaining" \
+            $die_with_parent gs -dSAFER -dBATCH -dNOPAUSE -dQUIET "$@"
     ) </dev/null >"$log" 2>&1 &
     job=$!
     wait "$job"
