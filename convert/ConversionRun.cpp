@@ -159,7 +159,14 @@ QCoro::Task<EntryResult> ConversionRun::convertEntry(int i, ErrorTrap &trap)
     // Steps 112 to 126 split the name into its base name and extension. A name
     // without "." has no base name: the entry is reported at 126 and abandoned,
     // since there is no PDF path to hand to the printer.
-    if (co_await trap.step(126, [&] {
+    // A run whose folders have gone stages nothing more; each entry says why.
+    const QString lost = rasteriser.whyFoldersLost();
+    if (!lost.isEmpty()) {
+        co_await trap.fail(146, lost);
+        if (trap.ended())
+            co_return result;
+    }
+    if (lost.isEmpty() && co_await trap.step(126, [&] {
             result.outputPath = outputPathFor(window.outputFolderText(), result.inputPath);
         })) {
         // A stage may wake after the window has gone: the next one is entered
