@@ -101,6 +101,9 @@ QCoro::Task<int> BatchConverter::convert(QStringList paths)
                          .arg(m_failed + missed)
                          .arg(m_clock.elapsed() / 1000.0, 0, 'f', 1)
                   << Qt::endl;
+    checkOutput();
+    if (m_outputFailed)
+        co_return 2;
     co_return m_converted == listed &&listed > 0 ? 0 : 1;
 }
 
@@ -140,6 +143,16 @@ void BatchConverter::showProgress()
                          .arg(m_clock.elapsed() / 1000.0, 0, 'f', 1);
     m_streams.out.flush();
     m_progressShown = true;
+    checkOutput();
+}
+
+void BatchConverter::checkOutput()
+{
+    if (m_outputFailed || m_streams.out.status() == QTextStream::Ok)
+        return;
+    m_outputFailed = true;
+    const QIODevice *device = m_streams.out.device();
+    Q_EMIT outputFailed(device ? device->errorString() : u"the output cannot be written"_s);
 }
 
 void BatchConverter::clearProgressLine()
@@ -160,4 +173,5 @@ void BatchConverter::printResult(const EntryResult &result)
         m_streams.out << "failed\t" << lineSafe(result.inputPath) << '\t' << result.failedStep
                       << '\t' << lineSafe(result.reason) << Qt::endl;
     }
+    checkOutput();
 }

@@ -43,7 +43,7 @@ public:
 
     // Lists the paths (a file as it is, a folder with the *.eps files of its
     // whole tree), converts them and returns the exit status: 0 when every
-    // entry became a PDF, 1 otherwise.
+    // entry became a PDF, 1 otherwise, 2 when the output could not be written.
     QCoro::Task<int> convert(QStringList paths);
 
     // Every worker ends after its current entry; the summary is still printed.
@@ -52,7 +52,13 @@ public:
     InputList &inputList() const { return *m_list; }
     CommandWindow &window(int worker);
 
+Q_SIGNALS:
+    // A line could not be written to the output (a full disk, a reader that
+    // has gone); `why` in the system's words. The run's status is then 2.
+    void outputFailed(const QString &why);
+
 private:
+    void checkOutput();
     QCoro::Task<> work(int worker);
     void finish(int position, const EntryResult &result);
     void printResult(const EntryResult &result);
@@ -73,4 +79,5 @@ private:
     int m_failed = 0;
     bool m_stopRequested = false;
     bool m_progressShown = false;
+    bool m_outputFailed = false;
 };

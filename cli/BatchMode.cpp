@@ -10,6 +10,7 @@
 #include "platform/SystemServices.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <QFileInfo>
@@ -120,6 +121,8 @@ int runBatchMode(int &argc, char **argv, const CommandLineRequest &request)
     QList<ConversionStages> stages;
     for (int i = 0; i < jobs; ++i) {
         pipelines.push_back(std::make_unique<PrivatePipeline>(system, options));
+        if (const QString notice = pipelines.back()->notice(); i == 0 && !notice.isEmpty())
+            errors << "pressling: " << notice << Qt::endl;
         if (const QString why = pipelines.back()->error(); !why.isEmpty()) {
             errors << "pressling: " << why << Qt::endl;
             return 1;
@@ -139,9 +142,22 @@ int runBatchMode(int &argc, char **argv, const CommandLineRequest &request)
     // Ending at once leaves the event loop; the stages, the processes they
     // started and the run's folders go as this function returns.
     QObject::connect(&stop, &StopSignal::endRequested, &converter, [&](int signalNumber) {
-        errors << "\npressling: stopped" << Qt::endl;
+        if (signalNumber != SIGPIPE)
+            errors << "\npressling: stopped" << Qt::endl;
         QCoreApplication::exit(128 + signalNumber);
     });
+    // Results that cannot be written would be lost: the run ends at once, and
+    // a reader that has gone ends it as SIGPIPE does, without a word.
+    QObject::connect(
+        &converter, &BatchConverter::outputFailed, &converter, [&](const QString &why) {
+            if (StopSignal::outputClosed()) {
+                QCoreApplication::exit(128 + SIGPIPE);
+                return;
+            }
+            errors << "pressling: the results cannot be written to standard output: " << why
+                   << Qt::endl;
+            QCoreApplication::exit(2);
+        });
 
     // The conversion starts once the event loop runs: a run that ends at
     // once (nothing to convert, a refusal) must find the loop there to leave.
