@@ -144,8 +144,10 @@ PrivateRun::~PrivateRun()
 void PrivateRun::removeAbandoned(const HeldFolder &base)
 {
     const QString folder = base.handlePath();
+    // Never through a link: a link put among the runs must not lead the
+    // removal into a folder of someone's choosing.
     const QStringList runs =
-        QDir(folder).entryList({u"run-*"_s}, QDir::Dirs | QDir::NoDotAndDotDot);
+        QDir(folder).entryList({u"run-*"_s}, QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot);
     for (const QString &run : runs) {
         const QString path = folder + u'/' + run;
         // A lock whose process has gone is taken over at once; a folder whose

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +26,10 @@ struct Held
     QString path;
     dev_t device;
     ino_t inode;
+    // The held folder it was made in, if any: its loss is the one to tell.
+    int parent = -1;
+    dev_t parentDevice = 0;
+    ino_t parentInode = 0;
 };
 
 // Every folder held in this program, by handle: a path through a handle is
@@ -219,7 +224,8 @@ HeldFolder HeldFolder::makeFolder(const QString &name, QString *why, bool *exist
     folder.m_device = info.st_dev;
     folder.m_inode = info.st_ino;
     const QMutexLocker lock(&registryMutex);
-    registry.insert(folder.m_fd, {folder.m_path, folder.m_device, folder.m_inode});
+    registry.insert(folder.m_fd,
+                    {folder.m_path, folder.m_device, folder.m_inode, m_fd, m_device, m_inode});
     return folder;
 }
 
@@ -251,15 +257,28 @@ int HeldFolder::handleIn(const QString &path)
 
 QString HeldFolder::whyLostFor(const QString &path)
 {
-    const int fd = handleIn(path);
-    if (fd < 0)
-        return {};
-    Held held{};
+    // The folders it was made in come first: a run folder removed or
+    // replaced is what the user did, not the loss of each folder inside.
+    std::vector<std::pair<int, Held>> chain;
+    const int handle = handleIn(path);
     {
         const QMutexLocker lock(&registryMutex);
-        held = registry.value(fd);
+        for (int fd = handle; fd >= 0;) {
+            const auto found = registry.constFind(fd);
+            if (found == registry.cend())
+                break;
+            if (!chain.empty() && (found->device != chain.back().second.parentDevice ||
+                                   found->inode != chain.back().second.parentInode))
+                break;
+            chain.emplace_back(fd, *found);
+            fd = found->parent;
+        }
     }
-    return whyLostOf(fd, held);
+    for (auto held = chain.crbegin(); held != chain.crend(); ++held) {
+        if (QString why = whyLostOf(held->first, held->second); !why.isEmpty())
+            return why;
+    }
+    return {};
 }
 
 QString HeldFolder::shown(const QString &path)
