@@ -398,8 +398,9 @@ TEST_F(BatchModeTest, sigtermDuringThePrintStepLeavesNoPrinterNoSpoolFileAndTheN
                           "echo stale > \"$FAKE_OUT\"\n",
                           true));
     const QString pdf = out(u"chart.pdf"_s);
-    const QStringList spoolsBefore = QDir::temp().entryList({u"quillmark-job*"_s});
-    extraEnvironment = {{u"MARKS"_s, work.path()}, {u"FAKE_OUT"_s, pdf}};
+    const QString temporary = work.filePath(u"tmp"_s);
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    extraEnvironment = {{u"MARKS"_s, work.path()}, {u"FAKE_OUT"_s, pdf}, {u"TMPDIR"_s, temporary}};
     QProcess process;
     start(process,
           {u"--convert"_s, u"-o"_s, work.filePath(u"out"_s), work.filePath(u"figures/chart.eps"_s)},
@@ -410,7 +411,9 @@ TEST_F(BatchModeTest, sigtermDuringThePrintStepLeavesNoPrinterNoSpoolFileAndTheN
     ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
     EXPECT_EQ(finished(process), 128 + SIGTERM) << errors.toStdString();
     EXPECT_EQ(processesBelow(stopped.path()), QStringList()) << "the printer died with the run";
-    EXPECT_EQ(QDir::temp().entryList({u"quillmark-job*"_s}), spoolsBefore);
+    EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList())
+        << "no spool file";
     EXPECT_EQ(runFolders(home.filePath(u"runtime"_s)), QStringList());
 
     EXPECT_EQ(run({u"--convert"_s, u"-o"_s, work.filePath(u"out"_s),

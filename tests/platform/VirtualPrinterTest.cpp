@@ -10,7 +10,6 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <QCoro/QCoroSignal>
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -49,6 +48,7 @@ protected:
                              "echo $$ > '%1/pid'\n"
                              "printf '%s\\n' \"$@\" > '%1/arguments'\n"
                              "cp \"$2\" '%1/spooled'\n"
+                             "readlink /proc/$$/fd/3 > '%1/spool'\n"
                              "sleep %2\n"
                              "printf 'a first line\\n%3\\n' >&2\n"
                              "exit %4\n"_s.arg(folder.path())
@@ -113,8 +113,7 @@ TEST_F(VirtualPrinterTest, theWholePageGoesToTheProgramInPointsWithThePictureUnc
 
     // The picture travels in a file without a name, which goes with the
     // job however the program ends: no spool file is ever left.
-    job.reset();
-    EXPECT_EQ(QDir::temp().entryList({u"quillmark-job*"_s}, QDir::Files), QStringList());
+    EXPECT_TRUE(readFile(folder.filePath(u"spool"_s)).startsWith("/memfd:"));
 }
 
 TEST_F(VirtualPrinterTest, theProgramRunsInAGroupOfItsOwnBoundInMemoryAsGhostscriptIs)
