@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <optional>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
@@ -97,7 +98,11 @@ int runBatchMode(int &argc, char **argv, const CommandLineRequest &request)
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(u"Pressling"_s);
 
-    QTextStream out(stdout);
+    // Unbuffered on the descriptor itself, so a line that cannot be written
+    // is known at once, with the system's reason.
+    QFile standardOutput;
+    standardOutput.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    QTextStream out(&standardOutput);
     QTextStream errors(stderr);
     SystemServices services(std::make_unique<ConsoleDialogs>(errors));
     const Platform &system = services.platform();
@@ -141,30 +146,36 @@ int runBatchMode(int &argc, char **argv, const CommandLineRequest &request)
     });
     // Ending at once leaves the event loop; the stages, the processes they
     // started and the run's folders go as this function returns.
+    // The first reason to end decides the status; the run's own end may
+    // still come in the same turn of the event loop.
+    std::optional<int> ended;
+    const auto end = [&ended](int status) {
+        if (!ended)
+            ended = status;
+        QCoreApplication::exit(*ended);
+    };
     QObject::connect(&stop, &StopSignal::endRequested, &converter, [&](int signalNumber) {
         if (signalNumber != SIGPIPE)
             errors << "\npressling: stopped" << Qt::endl;
-        QCoreApplication::exit(128 + signalNumber);
+        end(128 + signalNumber);
     });
     // Results that cannot be written would be lost: the run ends at once, and
     // a reader that has gone ends it as SIGPIPE does, without a word.
     QObject::connect(
         &converter, &BatchConverter::outputFailed, &converter, [&](const QString &why) {
             if (StopSignal::outputClosed()) {
-                QCoreApplication::exit(128 + SIGPIPE);
+                end(128 + SIGPIPE);
                 return;
             }
             errors << "pressling: the results cannot be written to standard output: " << why
                    << Qt::endl;
-            QCoreApplication::exit(2);
+            end(2);
         });
 
     // The conversion starts once the event loop runs: a run that ends at
     // once (nothing to convert, a refusal) must find the loop there to leave.
-    QTimer::singleShot(0, &converter, [&] {
-        QCoro::connect(converter.convert(request.paths), &converter,
-                       [](int status) { QCoreApplication::exit(status); });
-    });
+    QTimer::singleShot(0, &converter,
+                       [&] { QCoro::connect(converter.convert(request.paths), &converter, end); });
     const int status = QCoreApplication::exec();
     writeResourceReport();
     return status;
