@@ -25,9 +25,9 @@ SampleFiles::SampleFiles(InputList &list, Dialogs &dialogs, Shell *shell, QStrin
       m_applicationFolder(std::move(applicationFolder))
 {}
 
-QCoro::Task<> SampleFiles::PushButton7_Click()
+QCoro::Task<> SampleFiles::addSamples()
 {
-    ErrorTrap trap(m_dialogs, u"PushButton7_Click"_s, m_lifetime);
+    ErrorTrap trap(m_dialogs, ErrorLocation.toString(), m_lifetime);
     const QString samples = m_applicationFolder + u"/Samples"_s;
     NameList names;
     co_await trap.step(100, [&] { names = ListFolderFiles(samples, u"*.*"_s); });
@@ -38,10 +38,11 @@ QCoro::Task<> SampleFiles::PushButton7_Click()
     for (int i = 1; i <= n && !trap.ended(); ++i)
         co_await trap.step(104, [&] { m_list.add(samples + u'/' + names.at(i)); });
     // A question that could not be asked counts as Yes: the folder opens.
-    const int answer =
-        (co_await trap.await(106, m_dialogs.messageBox(Question, Dialogs::YesNo, u"Pressling"_s)))
-            .value_or(Dialogs::Yes);
-    if (answer != Dialogs::Yes)
+    const Dialogs::Answer answer =
+        (co_await trap.await(
+             106, m_dialogs.messageBox(Question, Dialogs::BoxStyle::YesNo, u"Pressling"_s)))
+            .value_or(Dialogs::Answer::Yes);
+    if (answer != Dialogs::Answer::Yes)
         co_return;
     co_await trap.step(108, [&] {
         if (!m_shell)

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QStringView>
 
 class Dialogs;
 class InputList;
@@ -20,7 +21,9 @@ public:
     SampleFiles(InputList &list, Dialogs &dialogs, Shell *shell, QString applicationFolder,
                 QObject *parent = nullptr);
 
-    QCoro::Task<> PushButton7_Click();
+    QCoro::Task<> addSamples();
+    // The name the "Application Error" box gives this command.
+    static constexpr QStringView ErrorLocation = u"PushButton7_Click";
 
 private:
     InputList &m_list;

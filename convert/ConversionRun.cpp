@@ -71,13 +71,13 @@ void ConversionRun::stopNow()
 QCoro::Task<> ConversionRun::askToStop()
 {
     const Lifetime::Watch run = m_lifetime.watch();
-    const int answer =
+    const Dialogs::Answer answer =
         co_await m_parts.dialogs.question(u"Stop converting now?"_s, Title, m_stopQuestion);
-    if (!run.ended() && answer == Dialogs::Yes)
+    if (!run.ended() && answer == Dialogs::Answer::Yes)
         stopNow();
 }
 
-QCoro::Task<> ConversionRun::PushButton2_Click()
+QCoro::Task<> ConversionRun::startConverting()
 {
     if (m_running) {
         co_await askToStop();
@@ -85,15 +85,15 @@ QCoro::Task<> ConversionRun::PushButton2_Click()
     }
     auto &[list, window, dialogs, rasteriser, printer] = m_parts;
 
-    ErrorTrap trap(dialogs, u"PushButton2_Click"_s, m_lifetime); // 100
-    if (list.count() == 0) {                                     // 102, then 204
-        co_await dialogs.messageBox(u"No files added."_s, Dialogs::OkOnly, Title);
+    ErrorTrap trap(dialogs, ErrorLocation.toString(), m_lifetime); // 100
+    if (list.count() == 0) {                                       // 102, then 204
+        co_await dialogs.messageBox(u"No files added."_s, Dialogs::BoxStyle::OkOnly, Title);
         co_return;
     }
 
     const QString refusal = rasteriser.beginRun();
     if (!refusal.isEmpty()) {
-        co_await dialogs.messageBox(refusal, Dialogs::Warning, Title);
+        co_await dialogs.messageBox(refusal, Dialogs::BoxStyle::Warning, Title);
         co_return;
     }
     m_running = true;
@@ -132,13 +132,13 @@ QCoro::Task<> ConversionRun::PushButton2_Click()
         co_return;
     Q_EMIT runFinished(stopped);
     if (!stopped && converted == total) {
-        co_await dialogs.messageBox(u"Done."_s, Dialogs::OkOnly, Title);
+        co_await dialogs.messageBox(u"Done."_s, Dialogs::BoxStyle::OkOnly, Title);
         co_return;
     }
     QString report = summary(converted, total, failed);
     if (stopped)
         report.prepend(u"Conversion stopped.\r\r"_s);
-    co_await dialogs.messageBox(report, Dialogs::Information, Title);
+    co_await dialogs.messageBox(report, Dialogs::BoxStyle::Information, Title);
 }
 
 QCoro::Task<EntryResult> ConversionRun::convertEntry(int i, ErrorTrap &trap)
@@ -156,9 +156,6 @@ QCoro::Task<EntryResult> ConversionRun::convertEntry(int i, ErrorTrap &trap)
         co_return result;
     Q_EMIT entryStarted(i, list.count(), result.inputPath);
 
-    // Steps 112 to 126 split the name into its base name and extension. A name
-    // without "." has no base name: the entry is reported at 126 and abandoned,
-    // since there is no PDF path to hand to the printer.
     // A run whose folders have gone stages nothing more; each entry says why.
     const QString lost = rasteriser.whyFoldersLost();
     if (!lost.isEmpty()) {
@@ -166,6 +163,9 @@ QCoro::Task<EntryResult> ConversionRun::convertEntry(int i, ErrorTrap &trap)
         if (trap.ended())
             co_return result;
     }
+    // Steps 112 to 126 split the name into its base name and extension. A name
+    // without "." has no base name: the entry is reported at 126 and abandoned,
+    // since there is no PDF path to hand to the printer.
     if (lost.isEmpty() && co_await trap.step(126, [&] {
             result.outputPath = outputPathFor(window.outputFolderText(), result.inputPath);
         })) {

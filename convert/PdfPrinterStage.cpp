@@ -1,6 +1,6 @@
 #include "convert/PdfPrinterStage.h"
 
-#include "convert/ScriptSettings.h"
+#include "convert/StagingFolder.h"
 #include "core/ErrorTrap.h"
 #include "core/RuntimeError.h"
 #include "platform/FileOps.h"
@@ -8,6 +8,7 @@
 #include "platform/Printer.h"
 #include "platform/PrinterCollection.h"
 #include "platform/PrintJob.h"
+#include "platform/RegistryKey.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
@@ -20,8 +21,6 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr quint32 KeyAllAccess = 0x3F;
 
 // Gives the window a turn: pending events run before the stage goes on.
 QCoro::Task<> letEventsRun()
@@ -54,30 +53,27 @@ void PdfPrinterStage::cancel()
 QCoro::Task<> PdfPrinterStage::handshake(QString outputPath, ErrorTrap &trap)
 {
     const ErrorTrap::Scope scope(trap, m_lifetime);
-    RegistryStore &store = m_parts.registry;
     m_recorded.clear();
-    QString why;
-    const auto check = [&why](qint32 result) {
-        if (result != ERROR_SUCCESS)
-            throw RuntimeError(why);
+    const auto check = [](const std::optional<QString> &failure) {
+        if (failure)
+            throw RuntimeError(*failure);
     };
 
+    RegistryKey key;
     if (!co_await trap.step(128, [&] {
-            quint32 disposition = 0;
-            check(RegCreateKeyExA(store, HKEY_CURRENT_USER, PdfWriterKey::KeyPath, 0, nullptr,
-                                  REG_OPTION_NON_VOLATILE, KeyAllAccess, nullptr, &m_key,
-                                  &disposition, &why));
+            key = RegistryKey::openOrCreate(m_parts.registry, PdfWriterKey::KeyPath);
+            if (!key.isOpen())
+                throw RuntimeError(key.failure());
         }))
         co_return;
     QString value = outputPath; // 130
-    bool written = co_await trap.step(132, [&] {
-        check(RegSetValueExA(store, m_key, PdfWriterKey::OutputFile, 0, REG_SZ, value, &why));
-    });
+    bool written =
+        co_await trap.step(132, [&] { check(key.setText(PdfWriterKey::OutputFile, value)); });
     value = u"1"_s; // 134
     written = co_await trap.step(136, [&] {
-        check(RegSetValueExA(store, m_key, PdfWriterKey::BypassSaveAs, 0, REG_SZ, value, &why));
+        check(key.setText(PdfWriterKey::BypassSaveAs, value));
     }) && written;
-    co_await trap.step(138, [&] { RegCloseKey(store, m_key); });
+    co_await trap.step(138, [&] { key.close(); });
     if (!trap.ended() && written)
         m_recorded = outputPath;
 }
@@ -111,7 +107,7 @@ QCoro::Task<PrinterStage::Outcome> PdfPrinterStage::print(QString outputPath, Er
     QString image;
     bool present = false;
     co_await trap.step(170, [&] {
-        for (const QString &name : ScriptSettings::allPageFileNames()) {
+        for (const QString &name : StagingFolder::PageNames) {
             image = QDir::cleanPath(m_parts.stagingFolder() + u'/' + name);
             if ((present = FileExists(image)))
                 break;
@@ -138,11 +134,11 @@ QCoro::Task<PrinterStage::Outcome> PdfPrinterStage::print(QString outputPath, Er
     Printer *printer = m_parts.printers.current();
     std::optional<std::shared_ptr<PrintJob>> job;
     const bool painted =
-        co_await trap.step(178, [&] { m_creator.loadPicture(image); }) &&
-        co_await trap.step(180, [&] { printer->setScaleMode(Printer::Pixels); }) &&
+        co_await trap.step(178, [&] { m_picture.loadPicture(image); }) &&
+        co_await trap.step(180, [&] { printer->setScaleMode(Printer::ScaleMode::Pixels); }) &&
         co_await trap.step(182, [&] {
-            printer->paintPicture(m_creator.pictureBytes(), m_creator.pictureFormat(),
-                                  QRectF(m_creator.scaleLeft(), m_creator.scaleTop(),
+            printer->paintPicture(m_picture.pictureBytes(), m_picture.pictureFormat(),
+                                  QRectF(m_picture.scaleLeft(), m_picture.scaleTop(),
                                          printer->scaleWidth(), printer->scaleHeight()));
         });
     if (painted)

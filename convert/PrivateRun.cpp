@@ -4,6 +4,7 @@
 #include "platform/keystore/IniRegistryStore.h"
 #include "platform/keystore/PaperSize.h"
 #include "platform/keystore/PdfWriterKey.h"
+#include "platform/keystore/UserFolders.h"
 
 #include <cerrno>
 #include <cstring>
@@ -40,8 +41,6 @@ QString whyNotOurs(const QString &runtime)
     struct stat info
     {
     };
-    if (!QDir::isAbsolutePath(runtime))
-        return u"it is not an absolute path"_s;
     if (::stat(QFile::encodeName(runtime).constData(), &info) != 0)
         return QString::fromLocal8Bit(std::strerror(errno)).toLower();
     if (!S_ISDIR(info.st_mode))
@@ -67,11 +66,8 @@ QString randomName()
 
 QString PrivateRun::base(QString *notice)
 {
-    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (cache.isEmpty() || QDir::isRelativePath(cache))
-        cache = QDir::homePath() + u"/.cache"_s;
-    const QString fallback = cache + u"/pressling/runs"_s;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString fallback = UserFolders::cacheHome() + u"/pressling/runs"_s;
+    const QString runtime = UserFolders::runtimeFolder();
     if (runtime.isEmpty())
         return fallback;
     const QString why = whyNotOurs(runtime);

@@ -1,5 +1,6 @@
 #include "convert/ScriptRasteriserStage.h"
 
+#include "convert/EpsHeader.h"
 #include "convert/ScriptSettings.h"
 #include "convert/StagingFolder.h"
 #include "core/ErrorTrap.h"
@@ -8,8 +9,7 @@
 #include "platform/CommandWindow.h"
 #include "platform/FileOps.h"
 #include "platform/HeldFolder.h"
-#include "platform/ScopedEnvironment.h"
-#include "platform/Shell32.h"
+#include "platform/ShellLaunch.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDir>
@@ -30,7 +30,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString StagedName = u"current.eps"_s;
 const QString LockName = u"pressling.lock"_s;
 
 // Copies the input to the staged name byte for byte. The copy is created
@@ -227,7 +226,7 @@ QCoro::Task<bool> ScriptRasteriserStage::rasterise(QString inputPath, ErrorTrap 
                                         ? ScriptSettings::fromPrinterKey(*m_options.printerKey)
                                         : ScriptSettings();
     const QString folder = m_staging;
-    const QString staged = folder + StagedName;
+    const QString staged = folder + StagingFolder::InputName;
     if (const QStringList watched = m_watcher->directories(); !watched.isEmpty())
         m_watcher->removePaths(watched);
     if (QFileInfo(folder).isDir())
@@ -253,7 +252,8 @@ QCoro::Task<bool> ScriptRasteriserStage::rasterise(QString inputPath, ErrorTrap 
         co_return false;
     }
 
-    const ScriptEnd end = co_await runScript(folder, settings, m_lifetime.watch()); // 160
+    const ScriptEnd end = co_await runScript(folder, settings.environment(EpsHeader::read(staged)),
+                                             m_lifetime.watch()); // 160
     if (m_cancelled || trap.ended()) {
         if (m_cancelled)
             giveUp(folder);
@@ -290,18 +290,19 @@ void ScriptRasteriserStage::cancel()
 
 void ScriptRasteriserStage::giveUp(const QString &folder)
 {
-    DeleteFileQuietly(folder + StagedName);
+    DeleteFileQuietly(folder + StagingFolder::InputName);
     clearPages(folder);
 }
 
 void ScriptRasteriserStage::clearPages(const QString &folder)
 {
-    for (const QString &name : ScriptSettings::allPageFileNames())
+    for (const QString &name : StagingFolder::PageNames)
         DeleteFileQuietly(folder + name);
 }
 
 QCoro::Task<ScriptRasteriserStage::ScriptEnd>
-ScriptRasteriserStage::runScript(QString folder, ScriptSettings settings, Lifetime::Watch stage)
+ScriptRasteriserStage::runScript(QString folder, ChildEnvironment environment,
+                                 Lifetime::Watch stage)
 {
     ScriptEnd end;
     const QString script = scriptPath();
@@ -319,13 +320,12 @@ ScriptRasteriserStage::runScript(QString folder, ScriptSettings settings, Lifeti
         co_return end;
     }
 
-    qint32 windowStyle = 0; // hidden
-    ShellStart start;
-    // The script is started within this call, so it inherits the settings.
-    const ScopedEnvironment environment(settings.environment());
-    auto wait = ShellOpenAndWait(m_shell, u'"' + script + u'"', windowStyle, folder, &start);
+    qint32 windowStyle = ShellLaunch::Hidden;
+    ShellLaunch::Start start;
+    auto wait = ShellLaunch::launchAndWait(m_shell, u'"' + script + u'"', windowStyle, folder,
+                                           &start, environment);
     if (start.failure) {
-        end.startFailure = u"%1: %2"_s.arg(start.failure->description, script);
+        end.startFailure = u"%1: %2"_s.arg(*start.failure, script);
         co_return end;
     }
     end.started = true;
@@ -372,6 +372,6 @@ QString ScriptRasteriserStage::whyNotFinished(const ScriptEnd &end, std::chrono:
     }
     return lead +
            u"it ended with exit status %1 without removing %2"_s.arg(end.exitStatus)
-               .arg(StagedName) +
+               .arg(StagingFolder::InputName) +
            lastWords(end.errorLine);
 }

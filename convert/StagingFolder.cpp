@@ -1,6 +1,7 @@
 #include "convert/StagingFolder.h"
 
 #include "platform/HeldFolder.h"
+#include "platform/keystore/UserFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,10 +25,7 @@ QString choose(const QString &applicationFolder)
 
 QString perUser()
 {
-    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (cache.isEmpty() || QDir::isRelativePath(cache))
-        cache = QDir::homePath() + u"/.cache"_s;
-    return cache + u"/pressling/ps/"_s;
+    return UserFolders::cacheHome() + u"/pressling/ps/"_s;
 }
 
 HeldFolder hold(const QString &folder, QString *why)

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QStringView>
 
 class Dialogs;
 class InputList;
@@ -23,7 +24,9 @@ public:
 
     explicit AddFilesCommand(Parts parts, QObject *parent = nullptr);
 
-    QCoro::Task<> PushButton1_Click();
+    QCoro::Task<> addFiles();
+    // The name the "Application Error" box gives this command.
+    static constexpr QStringView ErrorLocation = u"PushButton1_Click";
 
 private:
     Parts m_parts;

@@ -23,7 +23,7 @@ const QString ExtensionPrompt =
 AddFolderCommand::AddFolderCommand(Parts parts, QObject *parent) : QObject(parent), m_parts(parts)
 {}
 
-QCoro::Task<> AddFolderCommand::PushButton3_Click()
+QCoro::Task<> AddFolderCommand::addFolder()
 {
     // The list and the window go away together, possibly while a dialog is
     // open or the scan waits; the trap's steps then do nothing. The dialogs
@@ -31,7 +31,7 @@ QCoro::Task<> AddFolderCommand::PushButton3_Click()
     InputList &list = m_parts.list;
     CommandWindow &window = m_parts.window;
     Dialogs &dialogs = m_parts.dialogs;
-    ErrorTrap trap(dialogs, u"PushButton3_Click"_s, m_lifetime);
+    ErrorTrap trap(dialogs, ErrorLocation.toString(), m_lifetime);
 
     // The extension is used exactly as typed: " eps" or ".eps" are the user's call.
     const QString extension =

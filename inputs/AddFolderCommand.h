@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QStringView>
 
 class CommandWindow;
 class Dialogs;
@@ -26,7 +27,9 @@ public:
 
     explicit AddFolderCommand(Parts parts, QObject *parent = nullptr);
 
-    QCoro::Task<> PushButton3_Click();
+    QCoro::Task<> addFolder();
+    // The name the "Application Error" box gives this command.
+    static constexpr QStringView ErrorLocation = u"PushButton3_Click";
 
 private:
     Parts m_parts;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QStringView>
 
 class Dialogs;
 class InputList;
@@ -11,4 +12,6 @@ class InputList;
 void RemoveCurrentRow(InputList &list, int currentPosition);
 
 // "Clear List": removes every row. A failure is shown in the error report box.
-QCoro::Task<> PushButton6_Click(InputList &list, Dialogs &dialogs);
+QCoro::Task<> ClearList(InputList &list, Dialogs &dialogs);
+// The name the "Application Error" box gives "Clear List".
+inline constexpr QStringView ClearListErrorLocation = u"PushButton6_Click";

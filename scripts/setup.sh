@@ -8,6 +8,8 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-image-formats-plugins libgl-dev qcoro-qt6-dev
   libqpdf-dev zlib1g-dev qpdf ghostscript fonts-liberation xdg-utils
+  # The Ghostscript worker links Ghostscript's library.
+  libgs-dev
   libgtest-dev libgmock-dev
   # Tests only: reading PDFs back (pdftotext, pdffonts) and the many-machines recipe.
   poppler-utils parallel
