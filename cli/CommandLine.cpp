@@ -228,7 +228,7 @@ QString usageText()
            "Exit status: 0 when every file became a PDF, 1 when any failed, 2 for a usage\n"
            "error or when the lines cannot be written. Ctrl+C stops after the current\n"
            "files; a second Ctrl+C, SIGTERM or SIGHUP ends at once.\n"_s
-        .arg(PdfWriterOptions::MinResolution)
-        .arg(PdfWriterOptions::MaxResolution)
-        .arg(PdfWriterOptions().resolution);
+               .arg(PdfWriterOptions::MinResolution)
+               .arg(PdfWriterOptions::MaxResolution)
+               .arg(PdfWriterOptions().resolution);
 }
