@@ -1,8 +1,5 @@
 #include "convert/ConversionRun.h"
 
-#include "convert/OutputName.h"
-#include "convert/PrinterStage.h"
-#include "convert/RasteriserStage.h"
 #include "core/ErrorTrap.h"
 #include "inputs/InputList.h"
 #include "platform/CommandWindow.h"
@@ -41,7 +38,9 @@ QString summary(int converted, int total, const std::vector<EntryResult> &failed
 
 } // namespace
 
-ConversionRun::ConversionRun(Parts parts, QObject *parent) : QObject(parent), m_parts(parts) {}
+ConversionRun::ConversionRun(Parts parts, QObject *parent)
+    : QObject(parent), m_parts(parts), m_converter(parts.rasteriser, parts.printer)
+{}
 
 void ConversionRun::requestStop()
 {
@@ -54,18 +53,7 @@ void ConversionRun::stopNow()
     if (!m_running)
         return;
     m_stop = Stop::Now;
-    // Only the stage that is working is told: an idle one has no entry to
-    // give up and must not carry the stop over to a later run.
-    switch (std::exchange(m_working, Working::Nothing)) {
-    case Working::Rasteriser:
-        m_parts.rasteriser.cancel();
-        break;
-    case Working::Printer:
-        m_parts.printer.cancel();
-        break;
-    case Working::Nothing:
-        break;
-    }
+    m_converter.cancel();
 }
 
 QCoro::Task<> ConversionRun::askToStop()
@@ -91,27 +79,22 @@ QCoro::Task<> ConversionRun::startConverting()
         co_return;
     }
 
-    const QString refusal = rasteriser.beginRun();
+    const QString refusal = m_converter.beginRun();
     if (!refusal.isEmpty()) {
         co_await dialogs.messageBox(refusal, Dialogs::BoxStyle::Warning, Title);
         co_return;
     }
     m_running = true;
     m_stop = Stop::No;
-    m_working = Working::Nothing;
 
-    const int n = list.count(); // 104
-    int total = n;
+    // The run converts the list and the output folder as they are now; what
+    // is edited while it works is for the next run.
+    const Snapshot snapshot{list.entries(), window.outputFolderText()};
+    const int n = int(snapshot.entries.size()); // 104
     int converted = 0;
     std::vector<EntryResult> failed;
     for (int i = 1; i <= n && m_stop == Stop::No; ++i) {
-        // Rows removed during the run: once the list is shorter than the
-        // next position, its end has been reached.
-        if (i > list.count()) {
-            total = i - 1;
-            break;
-        }
-        const EntryResult result = co_await convertEntry(i, trap);
+        const EntryResult result = co_await convertEntry(i, snapshot, trap);
         if (trap.ended())
             co_return;
         if (result.converted)
@@ -123,7 +106,7 @@ QCoro::Task<> ConversionRun::startConverting()
 
     // A stop question still open would stop nothing any more.
     m_stopQuestion.close();
-    rasteriser.endRun();
+    m_converter.endRun();
     m_running = false;
     const bool stopped = m_stop != Stop::No;
     co_await trap.step(200, [&] { window.setMousePointer(CommandWindow::DefaultPointer); });
@@ -131,77 +114,39 @@ QCoro::Task<> ConversionRun::startConverting()
     if (trap.ended())
         co_return;
     Q_EMIT runFinished(stopped);
-    if (!stopped && converted == total) {
+    if (!stopped && converted == n) {
         co_await dialogs.messageBox(u"Done."_s, Dialogs::BoxStyle::OkOnly, Title);
         co_return;
     }
-    QString report = summary(converted, total, failed);
+    QString report = summary(converted, n, failed);
     if (stopped)
         report.prepend(u"Conversion stopped.\r\r"_s);
     co_await dialogs.messageBox(report, Dialogs::BoxStyle::Information, Title);
 }
 
-QCoro::Task<EntryResult> ConversionRun::convertEntry(int i, ErrorTrap &trap)
+QCoro::Task<EntryResult> ConversionRun::convertEntry(int i, const Snapshot &snapshot,
+                                                     ErrorTrap &trap)
 {
-    auto &[list, window, dialogs, rasteriser, printer] = m_parts;
-    EntryResult result;
-    result.position = i;
+    CommandWindow &window = m_parts.window;
+    const int n = int(snapshot.entries.size());
+    QString inputPath;
     trap.clearFailures();
 
     co_await trap.step(106, [&] { window.setMousePointer(CommandWindow::BusyPointer); });
-    // The count is read afresh: entries removed during the run shrink the bar's scale.
-    co_await trap.step(108, [&] { window.setProgress(100.0 * i / list.count()); });
-    co_await trap.step(110, [&] { result.inputPath = list.entry(i); });
+    co_await trap.step(108, [&] { window.setProgress(100.0 * i / n); });
+    co_await trap.step(110, [&] { inputPath = snapshot.entries.at(i - 1); });
+    if (trap.ended())
+        co_return EntryResult{};
+    Q_EMIT entryStarted(i, n, inputPath);
+
+    EntryResult result = co_await m_converter.convert(inputPath, snapshot.outputFolderText, trap);
     if (trap.ended())
         co_return result;
-    Q_EMIT entryStarted(i, list.count(), result.inputPath);
-
-    // A run whose folders have gone stages nothing more; each entry says why.
-    const QString lost = rasteriser.whyFoldersLost();
-    if (!lost.isEmpty()) {
-        co_await trap.fail(146, lost);
-        if (trap.ended())
-            co_return result;
-    }
-    // Steps 112 to 126 split the name into its base name and extension. A name
-    // without "." has no base name: the entry is reported at 126 and abandoned,
-    // since there is no PDF path to hand to the printer.
-    if (lost.isEmpty() && co_await trap.step(126, [&] {
-            result.outputPath = outputPathFor(window.outputFolderText(), result.inputPath);
-        })) {
-        // A stage may wake after the window has gone: the next one is entered
-        // only while the run still has its owner, and not after a stop.
-        co_await printer.handshake(result.outputPath, trap); // 128 to 138
-        if (trap.ended())
-            co_return result;
-        bool rasterised = false;
-        if (m_stop != Stop::Now) {
-            m_working = Working::Rasteriser;
-            rasterised = co_await rasteriser.rasterise(result.inputPath, trap); // 146 to 166
-            if (trap.ended())
-                co_return result;
-            m_working = Working::Nothing;
-        }
-        if (rasterised && m_stop != Stop::Now) {
-            m_working = Working::Printer;
-            const auto outcome = co_await printer.print(result.outputPath, trap); // 170 to 192
-            if (trap.ended())
-                co_return result;
-            m_working = Working::Nothing;
-            result.converted = outcome == PrinterStage::Outcome::Printed && trap.failures().empty();
-            if (outcome == PrinterStage::Outcome::NoImage && trap.failures().empty())
-                result.reason = rasteriser.whyNoImage().isEmpty()
-                                    ? u"The rasterising script made no image."_s
-                                    : rasteriser.whyNoImage();
-        }
-    }
-
+    result.position = i;
     co_await trap.step(196, [&] { window.setScreenPointer(CommandWindow::DefaultPointer); });
-    if (const auto &failures = trap.failures(); !failures.empty()) {
+    if (const auto &failures = trap.failures(); result.failedStep == 0 && !failures.empty()) {
         result.failedStep = failures.front().step;
         result.reason = failures.front().description;
     }
-    if (!result.converted && result.reason.isEmpty())
-        result.reason = m_stop == Stop::Now ? u"Stopped."_s : u"No PDF was made."_s;
     co_return result;
 }

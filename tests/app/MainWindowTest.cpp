@@ -181,17 +181,28 @@ TEST_F(MainWindowTest, theStopQuestionStopsAtOnceAndNeverOutlivesTheRun)
     EXPECT_TRUE(dialogs.messages().constLast().startsWith(u"Conversion stopped.\r\r"_s));
 }
 
-TEST_F(MainWindowTest, clearingTheListDuringARunEndsItWithoutErrorBoxes)
+TEST_F(MainWindowTest, editsDuringARunLeaveTheRunItsEntriesAndItsFolder)
 {
+    auto *folder = control<QLineEdit>("outputFolderEdit");
+    folder->setText(u"/out/"_s);
     window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s, u"/eps/c.eps"_s});
     rasteriser.gate.close();
     QTest::mouseClick(control<QPushButton>("startButton"), Qt::LeftButton);
+    // Rows removed, rows added and the folder typed over while a runs.
     QTest::mouseClick(control<QPushButton>("clearButton"), Qt::LeftButton);
+    window->inputList().addMany({u"/eps/new.eps"_s, u"/eps/newer.eps"_s});
+    folder->setText(u"/"_s);
+    QTest::keyClicks(folder, u"tmp/capture"_s);
     rasteriser.gate.open();
     EXPECT_EVENTUALLY(!window->conversionRun().isRunning());
+
+    EXPECT_EQ(rasteriser.inputs, (QStringList{u"/eps/a.eps"_s, u"/eps/b.eps"_s, u"/eps/c.eps"_s}));
+    EXPECT_EQ(printer.handshakes, (QStringList{u"/out/a.pdf"_s, u"/out/b.pdf"_s, u"/out/c.pdf"_s}));
     EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
-    EXPECT_EQ(rasteriser.inputs.size(), 1);
     EXPECT_EQ(control<QProgressBar>("progressBar")->value(), 0);
+    // The edits stand for the next run.
+    EXPECT_EQ(window->inputList().entries(), (QStringList{u"/eps/new.eps"_s, u"/eps/newer.eps"_s}));
+    EXPECT_EQ(folder->text(), u"/tmp/capture"_s);
 }
 
 TEST_F(MainWindowTest, theFocusedButtonIsRingedAndTakesReturnAndEnter)

@@ -190,7 +190,7 @@ TEST_F(ConversionRunTest, answeringNoLetsTheRunFinish)
     EXPECT_EQ(dialogs.messages().constLast(), u"Done."_s);
 }
 
-TEST_F(ConversionRunTest, changesDuringARunShowInLaterEntries)
+TEST_F(ConversionRunTest, changesDuringARunAreForTheNextRun)
 {
     auto run = makeRun();
     list.addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
@@ -203,26 +203,34 @@ TEST_F(ConversionRunTest, changesDuringARunShowInLaterEntries)
     rasteriser.gate.open();
     finish(std::move(task));
 
-    // The loop bound was read once; the count and the folder text are read afresh.
+    // The run converts the list and the folder as they were when it began.
     EXPECT_EQ(rasteriser.inputs.size(), 2);
-    EXPECT_EQ(window.progress, (std::vector<double>{50, 50, 0}));
-    EXPECT_EQ(printer.handshakes, (QStringList{u"/out/a.pdf"_s, u"/elsewhere/b.pdf"_s}));
+    EXPECT_EQ(window.progress, (std::vector<double>{50, 100, 0}));
+    EXPECT_EQ(printer.handshakes, (QStringList{u"/out/a.pdf"_s, u"/out/b.pdf"_s}));
+    EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
+
+    printer.handshakes.clear();
+    finish(run->startConverting());
+    EXPECT_EQ(printer.handshakes, (QStringList{u"/elsewhere/a.pdf"_s, u"/elsewhere/b.pdf"_s,
+                                               u"/elsewhere/c.pdf"_s, u"/elsewhere/d.pdf"_s}));
 }
 
-TEST_F(ConversionRunTest, aRowRemovedAfterTheCurrentOneLeavesTheRestToConvert)
+TEST_F(ConversionRunTest, aRowRemovedDuringARunIsStillConverted)
 {
     auto run = makeRun();
     list.addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s, u"/eps/c.eps"_s, u"/eps/d.eps"_s});
     rasteriser.behaviour = [this](QString input, ErrorTrap &) -> QCoro::Task<bool> {
         if (input == u"/eps/a.eps"_s)
-            list.remove(4);
+            list.remove(1);
         co_return true;
     };
     finish(run->startConverting());
-    // The run ends where the shorter list ends, without a word about position 4.
-    EXPECT_EQ(rasteriser.inputs, (QStringList{u"/eps/a.eps"_s, u"/eps/b.eps"_s, u"/eps/c.eps"_s}));
+    // No entry is skipped or taken twice, and the closing box counts all four.
+    EXPECT_EQ(rasteriser.inputs,
+              (QStringList{u"/eps/a.eps"_s, u"/eps/b.eps"_s, u"/eps/c.eps"_s, u"/eps/d.eps"_s}));
     EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
-    EXPECT_EQ(window.progress, (std::vector<double>{25, 2 * 100.0 / 3, 100, 0}));
+    EXPECT_EQ(window.progress, (std::vector<double>{25, 50, 75, 100, 0}));
+    EXPECT_EQ(list.count(), 3);
 }
 
 TEST_F(ConversionRunTest, heldStagingFilesEndTheRunWithTheReason)
