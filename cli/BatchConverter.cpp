@@ -2,7 +2,7 @@
 
 #include "cli/BatchWorker.h"
 #include "cli/EntryQueue.h"
-#include "convert/ConversionRun.h"
+#include "convert/EntryConverter.h"
 #include "convert/OutputName.h"
 #include "core/RuntimeError.h"
 #include "inputs/FilesInTree.h"
@@ -45,19 +45,14 @@ QList<QString> outputPaths(const InputList &list, const QString &folderText)
 
 BatchConverter::BatchConverter(QList<ConversionStages> workers, QString outputFolderText,
                                Streams streams, QObject *parent)
-    : QObject(parent), m_streams(streams), m_dialogs(streams.errors),
-      m_outputFolderText(std::move(outputFolderText)), m_list(new InputList(this))
+    : QObject(parent), m_streams(streams), m_outputFolderText(std::move(outputFolderText)),
+      m_list(new InputList(this))
 {
     for (const ConversionStages &stages : workers)
-        m_workers.push_back(std::make_unique<BatchWorker>(stages, m_outputFolderText, m_dialogs));
+        m_workers.push_back(std::make_unique<BatchWorker>(stages, m_outputFolderText));
 }
 
 BatchConverter::~BatchConverter() = default;
-
-CommandWindow &BatchConverter::window(int worker)
-{
-    return m_workers.at(worker)->window();
-}
 
 void BatchConverter::requestStop()
 {
@@ -109,16 +104,19 @@ QCoro::Task<int> BatchConverter::convert(QStringList paths)
 
 QCoro::Task<> BatchConverter::work(int worker)
 {
+    BatchWorker &converter = *m_workers.at(worker);
+    if (const QString refusal = converter.begin(); !refusal.isEmpty()) {
+        m_streams.errors << "pressling: " << refusal << Qt::endl;
+        requestStop(); // the stages refused: no other worker will fare better
+        co_return;
+    }
     while (const int position = m_queue->next(worker)) {
         showProgress();
-        const auto result = co_await m_workers.at(worker)->convert(m_list->entry(position));
+        const EntryResult result = co_await converter.convert(position, m_list->entry(position));
         m_queue->finished(position);
-        if (!result) {
-            requestStop(); // the stages refused: no other worker will fare better
-            break;
-        }
-        finish(position, *result);
+        finish(position, result);
     }
+    converter.end();
 }
 
 void BatchConverter::finish(int position, const EntryResult &result)

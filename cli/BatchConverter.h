@@ -1,6 +1,5 @@
 #pragma once
 
-#include "cli/ConsoleDialogs.h"
 #include "convert/ConversionStages.h"
 
 #include <memory>
@@ -13,16 +12,15 @@
 #include <vector>
 
 class BatchWorker;
-class CommandWindow;
 class EntryQueue;
 class InputList;
 struct EntryResult;
 
-// `pressling --convert`: the window's conversion run, driven without a
-// window by one worker per set of stages, all on this one event loop (the
-// work itself is done by the workers' child processes). It prints one line
-// per entry in the order of the list, whatever order they finish in, and a
-// summary at the end.
+// `pressling --convert`: the list converted by one worker per set of stages,
+// each through the EntryConverter the window's run uses too, all on this one
+// event loop (the work itself is done by the workers' child processes). It
+// prints one line per entry in the order of the list, whatever order they
+// finish in, and a summary at the end.
 class BatchConverter : public QObject
 {
     Q_OBJECT
@@ -50,7 +48,6 @@ public:
     void requestStop();
 
     InputList &inputList() const { return *m_list; }
-    CommandWindow &window(int worker);
 
 Q_SIGNALS:
     // A line could not be written to the output (a full disk, a reader that
@@ -66,7 +63,6 @@ private:
     void clearProgressLine();
 
     Streams m_streams;
-    ConsoleDialogs m_dialogs;
     QString m_outputFolderText;
     std::vector<std::unique_ptr<BatchWorker>> m_workers;
     InputList *m_list = nullptr;

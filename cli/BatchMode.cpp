@@ -138,8 +138,6 @@ int runBatchMode(int &, char **argv, const CommandLineRequest &request)
         stages.append(pipelines.back()->stages());
     }
     BatchConverter converter(stages, *folderText, {out, errors, bool(::isatty(STDOUT_FILENO))});
-    for (int i = 0; i < jobs; ++i)
-        pipelines[i]->attachWindow(converter.window(i));
 
     StopSignal stop;
     QObject::connect(&stop, &StopSignal::stopRequested, &converter, [&] {

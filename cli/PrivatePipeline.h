@@ -19,7 +19,6 @@ public:
     // "" unless the runtime folder was passed over; then why.
     QString notice() const { return m_run.notice(); }
     ConversionStages stages() const { return m_pipeline->stages(); }
-    void attachWindow(CommandWindow &window) { m_pipeline->attachWindow(window); }
 
 private:
     PrivateRun m_run;
