@@ -1,5 +1,6 @@
 #include "convert/ConversionRun.h"
 
+#include "convert/ConversionSteps.h"
 #include "core/ErrorTrap.h"
 #include "inputs/InputList.h"
 #include "platform/CommandWindow.h"
@@ -73,8 +74,8 @@ QCoro::Task<> ConversionRun::startConverting()
     }
     auto &[list, window, dialogs, rasteriser, printer] = m_parts;
 
-    ErrorTrap trap(dialogs, ErrorLocation.toString(), m_lifetime); // 100
-    if (list.count() == 0) {                                       // 102, then 204
+    ErrorTrap trap(dialogs, ErrorLocation.toString(), m_lifetime);
+    if (list.count() == 0) {
         co_await dialogs.messageBox(u"No files added."_s, Dialogs::BoxStyle::OkOnly, Title);
         co_return;
     }
@@ -90,7 +91,7 @@ QCoro::Task<> ConversionRun::startConverting()
     // The run converts the list and the output folder as they are now; what
     // is edited while it works is for the next run.
     const Snapshot snapshot{list.entries(), window.outputFolderText()};
-    const int n = int(snapshot.entries.size()); // 104
+    const int n = int(snapshot.entries.size());
     int converted = 0;
     std::vector<EntryResult> failed;
     for (int i = 1; i <= n && m_stop == Stop::No; ++i) {
@@ -109,8 +110,9 @@ QCoro::Task<> ConversionRun::startConverting()
     m_converter.endRun();
     m_running = false;
     const bool stopped = m_stop != Stop::No;
-    co_await trap.step(200, [&] { window.setMousePointer(CommandWindow::DefaultPointer); });
-    co_await trap.step(202, [&] { window.setProgress(0); });
+    co_await trap.step(ConvertStep::ResetPointer,
+                       [&] { window.setMousePointer(CommandWindow::DefaultPointer); });
+    co_await trap.step(ConvertStep::ResetProgress, [&] { window.setProgress(0); });
     if (trap.ended())
         co_return;
     Q_EMIT runFinished(stopped);
@@ -132,9 +134,10 @@ QCoro::Task<EntryResult> ConversionRun::convertEntry(int i, const Snapshot &snap
     QString inputPath;
     trap.clearFailures();
 
-    co_await trap.step(106, [&] { window.setMousePointer(CommandWindow::BusyPointer); });
-    co_await trap.step(108, [&] { window.setProgress(100.0 * i / n); });
-    co_await trap.step(110, [&] { inputPath = snapshot.entries.at(i - 1); });
+    co_await trap.step(ConvertStep::ShowBusyPointer,
+                       [&] { window.setMousePointer(CommandWindow::BusyPointer); });
+    co_await trap.step(ConvertStep::ShowProgress, [&] { window.setProgress(100.0 * i / n); });
+    co_await trap.step(ConvertStep::ReadEntry, [&] { inputPath = snapshot.entries.at(i - 1); });
     if (trap.ended())
         co_return EntryResult{};
     Q_EMIT entryStarted(i, n, inputPath);
@@ -143,7 +146,8 @@ QCoro::Task<EntryResult> ConversionRun::convertEntry(int i, const Snapshot &snap
     if (trap.ended())
         co_return result;
     result.position = i;
-    co_await trap.step(196, [&] { window.setScreenPointer(CommandWindow::DefaultPointer); });
+    co_await trap.step(ConvertStep::ResetScreenPointer,
+                       [&] { window.setScreenPointer(CommandWindow::DefaultPointer); });
     if (const auto &failures = trap.failures(); result.failedStep == 0 && !failures.empty()) {
         result.failedStep = failures.front().step;
         result.reason = failures.front().description;

@@ -1,5 +1,6 @@
 #include "convert/EntryConverter.h"
 
+#include "convert/ConversionSteps.h"
 #include "convert/OutputName.h"
 #include "convert/PrinterStage.h"
 #include "convert/RasteriserStage.h"
@@ -52,32 +53,31 @@ QCoro::Task<EntryResult> EntryConverter::convert(QString inputPath, QString outp
     // A run whose folders have gone stages nothing more; each entry says why.
     const QString lost = m_rasteriser.whyFoldersLost();
     if (!lost.isEmpty()) {
-        co_await trap.fail(146, lost);
+        co_await trap.fail(ConvertStep::ClearStagingFolder, lost);
         if (trap.ended())
             co_return result;
     }
-    // Steps 112 to 126 split the name into its base name and extension. A name
-    // without "." has no base name: the entry is reported at 126 and abandoned,
-    // since there is no PDF path to hand to the printer.
-    if (lost.isEmpty() && co_await trap.step(126, [&] {
+    // A name without "." has no base name: the entry is reported and
+    // abandoned, since there is no PDF path to hand to the printer.
+    if (lost.isEmpty() && co_await trap.step(ConvertStep::MakeOutputPath, [&] {
             result.outputPath = outputPathFor(outputFolderText, inputPath);
         })) {
         // A stage may wake after its owner has gone: the next one is entered
         // only while the entry still has its owner, and not after a cancel.
-        co_await m_printer.handshake(result.outputPath, trap); // 128 to 138
+        co_await m_printer.handshake(result.outputPath, trap);
         if (trap.ended())
             co_return result;
         bool rasterised = false;
         if (!m_cancelled) {
             m_working = Working::Rasteriser;
-            rasterised = co_await m_rasteriser.rasterise(inputPath, trap); // 146 to 166
+            rasterised = co_await m_rasteriser.rasterise(inputPath, trap);
             if (trap.ended())
                 co_return result;
             m_working = Working::Nothing;
         }
         if (rasterised && !m_cancelled) {
             m_working = Working::Printer;
-            const auto outcome = co_await m_printer.print(result.outputPath, trap); // 170 to 192
+            const auto outcome = co_await m_printer.print(result.outputPath, trap);
             if (trap.ended())
                 co_return result;
             m_working = Working::Nothing;

@@ -20,12 +20,12 @@ struct EntryResult
     QString reason;     // why no PDF was made
 };
 
-// Turns one entry into its PDF: the output path from the entry's name (step
-// 126), the printer's handshake (128 to 138), the rasterising script (146 to
-// 166), the print, and the wait until the printer has published the PDF (170
-// to 192). Both front ends convert through it: the window's run with a trap
-// that shows each failure in the error box, each command-line worker with one
-// that only records.
+// Turns one entry into its PDF: the output path from the entry's name, the
+// printer's handshake, the rasterising script, the print, and the wait until
+// the printer has published the PDF (the steps of ConvertStep from
+// MakeOutputPath to AwaitPdf). Both front ends convert through it: the
+// window's run with a trap that shows each failure in the error box, each
+// command-line worker with one that only records.
 //
 // The entries of one run lie between beginRun() and endRun(), which claim and
 // release the stages' staging files.

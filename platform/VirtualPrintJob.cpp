@@ -1,9 +1,9 @@
 #include "platform/VirtualPrintJob.h"
 
-#include "core/RuntimeError.h"
 #include "platform/ChildGroups.h"
 #include "platform/HeldFolder.h"
 #include "platform/keystore/IniRegistryStore.h"
+#include "platform/RuntimeError.h"
 
 #include <cerrno>
 #include <csignal>
