@@ -11,8 +11,8 @@
 set -eu
 cd "$1"
 found=$(find . \( -path ./tests -o -path ./bench -o -path './build*' -o -path ./.git \) -prune -o \
-    \( -name '*.cpp' -o -name '*.h' \) -print |
-    xargs grep -nE '(^|[^[:alnum:]_])(setenv|unsetenv|putenv|clearenv|qputenv|qunsetenv)[[:space:]]*\(' |
+    \( -name '*.cpp' -o -name '*.h' \) -exec grep -nE \
+    '(^|[^[:alnum:]_])(setenv|unsetenv|putenv|clearenv|qputenv|qunsetenv)[[:space:]]*\(' {} + |
     grep -v '^\./gsworker/Server\.cpp:[0-9]*: *setenv("TMPDIR", job\.temporaryFolder' || true)
 if [ -n "$found" ]; then
     echo "program code changes its own environment; give the child an environment of its own:" >&2
