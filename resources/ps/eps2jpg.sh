@@ -35,6 +35,10 @@
 #                        points; empty: the ink is measured
 #   EPS2JPG_REFUSED      why no page can be drawn from the file, when its
 #                        header shows it; empty otherwise
+#   PRESSLING_GS_WORKER  the socket of a warm Ghostscript (pressling-gs-worker)
+#   PRESSLING_GS_CLIENT  and the program that hands it a job; when both are
+#                        set, every Ghostscript run goes to that worker, with
+#                        the same limits and the same results; empty: gs runs
 # Any other setting that is missing or not of its kind ends the run with a
 # reason that names it.
 
@@ -175,7 +179,13 @@ work=$(mktemp -d "$PWD/.eps2jpg.XXXXXX") || fail "cannot create a temporary fold
 work_name=${work##*/}
 
 [ -f "$input" ] || fail "there is no $input in $PWD"
-command -v gs >/dev/null 2>&1 || fail "Ghostscript (gs) is not installed"
+client=
+if [ -n "${PRESSLING_GS_WORKER:-}" ] && [ -n "${PRESSLING_GS_CLIENT:-}" ]; then
+    client=$PRESSLING_GS_CLIENT
+    [ -x "$client" ] || fail "the Ghostscript worker's client $client cannot be run"
+else
+    command -v gs >/dev/null 2>&1 || fail "Ghostscript (gs) is not installed"
+fi
 [ -z "${EPS2JPG_REFUSED:-}" ] || fail "$EPS2JPG_REFUSED"
 
 # Ghostscript gets only the PostScript, not the preview an EPS with a binary
@@ -247,7 +257,9 @@ fi
 # in Pressling's process group, so stopping the group stops Ghostscript too.
 # It runs in the background so that a signal is handled at once, not when
 # Ghostscript happens to end. The trailing showpage ends a figure that has
-# none of its own.
+# none of its own. With a worker, the client takes the limits and the worker
+# runs the job in a fresh copy of its interpreter; the client is stopped
+# like gs, and the worker ends the job when its client goes.
 started=
 ghostscript() {
     log=$1 setup=$2
@@ -264,15 +276,19 @@ ghostscript() {
     fi
     starting=yes
     (
+        set -- -dSAFER -dBATCH -dNOPAUSE -dQUIET -dFIXEDMEDIA -dFirstPage=1 -dLastPage=1 "$@" \
+            -c "$setup" -f "$source" -c showpage
+        if [ -n "$client" ]; then
+            # shellcheck disable=SC2086 # a command and its options, split on purpose
+            exec $die_with_parent "$client" --time-limit "$remaining" --memory-kb "$memory" "$@"
+        fi
         # Not in POSIX, but in every sh Debian ships (dash, bash, busybox).
         # shellcheck disable=SC3045
         ulimit -v "$memory" 2>/dev/null
         export TMPDIR="$work" TEMP="$work" HOME="$work" XDG_CACHE_HOME="$work" \
             XDG_CONFIG_HOME="$work"
         # shellcheck disable=SC2086 # a command and its options, split on purpose
-        exec $die_with_parent timeout --foreground -k 5 "$remaining" \
-            $die_with_parent gs -dSAFER -dBATCH -dNOPAUSE -dQUIET \
-            -dFIXEDMEDIA -dFirstPage=1 -dLastPage=1 "$@" -c "$setup" -f "$source" -c showpage
+        exec $die_with_parent timeout --foreground -k 5 "$remaining" $die_with_parent gs "$@"
     ) </dev/null >"$log" 2>&1 &
     job=$!
     starting=
@@ -283,7 +299,17 @@ ghostscript() {
 }
 
 # Says in one line why Ghostscript made nothing, from its status and log.
+# The worker's client adds a last line "pressling-gs-worker: REASON": a job
+# it could not run (the worker gone, say) fails with that reason; otherwise
+# the line is dropped and the log read as gs's own, so both say the same.
 ghostscript_failed() {
+    if [ -n "$client" ] && grep -q '^pressling-gs-worker: ' "$1"; then
+        reason=$(sed -n 's/^pressling-gs-worker: //p' "$1" | tail -n 1)
+        [ "$status" -ne 125 ] || fail "$reason"
+        [ "$reason" != "memory limit reached" ] || fail "$reason"
+        grep -v '^pressling-gs-worker: ' "$1" >"$1.gs"
+        set -- "$1.gs"
+    fi
     case $status in
     124) fail "time limit of $limit s reached" ;;
     137) [ $(($(date +%s) - started)) -ge "$limit" ] && fail "time limit of $limit s reached" ;;
