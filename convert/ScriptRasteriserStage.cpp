@@ -312,8 +312,10 @@ QCoro::Task<ChildEnvironment> ScriptRasteriserStage::gsWorkerEnvironment(QString
 {
     if (!m_gsWorker || m_gsWorkerUnavailable)
         co_return GsWorker::none();
-    const QString why =
-        co_await m_gsWorker->ensureRunning(folder + u"gsworker"_s, [this] { return m_cancelled; });
+    // The worker and the script's client reach the folder by its name: a
+    // handle of this program's means nothing to them.
+    const QString why = co_await m_gsWorker->ensureRunning(
+        HeldFolder::shown(folder) + u"gsworker"_s, [this] { return m_cancelled; });
     if (stage.ended())
         co_return ChildEnvironment();
     if (!why.isEmpty() && !m_cancelled) {
