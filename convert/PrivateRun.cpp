@@ -83,8 +83,11 @@ QString PrivateRun::base(QString *notice)
 PrivateRun::PrivateRun(const RegistryStore &userKey, const PdfWriterOptions &options)
 {
     m_base = HeldFolder::open(base(&m_notice), HeldFolder::Missing::Create, &m_error);
-    if (!m_base.isHeld())
+    if (!m_base.isHeld()) {
+        m_error += u" A run's folder is made only where nobody else can write, nor to any "
+                   u"folder above it."_s;
         return;
+    }
     removeAbandoned(m_base);
     for (int attempt = 0; attempt < 100 && !m_folder.isHeld(); ++attempt) {
         bool existed = false;

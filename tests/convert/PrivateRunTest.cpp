@@ -66,8 +66,9 @@ TEST_F(PrivateRunTest, aFolderAboveTheRunThatOthersMayWriteToIsRefused)
     qputenv("XDG_CACHE_HOME", native(u"open/cache"_s));
     {
         PrivateRun run(userKey, options);
-        EXPECT_EQ(run.error(),
-                  u"The folder %1 may be written by other users."_s.arg(dir.filePath(u"open"_s)));
+        EXPECT_TRUE(run.error().startsWith(
+            u"The folder %1 may be written by other users."_s.arg(dir.filePath(u"open"_s))))
+            << run.error().toStdString();
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"open/cache/pressling"_s)));
     }
     // With the sticky bit, as /tmp has it, only a folder of root's will do:
