@@ -65,6 +65,7 @@ clean_up() {
         kill -TERM "$job" 2>/dev/null
         # Quietly: the last line of the error output is the script's reason.
         wait "$job" 2>/dev/null
+        stop_strays
     fi
     if [ -n "$work" ]; then
         rm -rf "$work"
@@ -74,6 +75,33 @@ clean_up() {
     fi
     rm -f "$input"
     exit "$exit_status"
+}
+
+# timeout(1) that is stopped in the instant after it forks, before it has
+# taken note of its child, ends without passing the signal on: the gs it has
+# just started would draw on, an orphan, in this folder. Whatever else works
+# in this folder (the folder is the run's own) is stopped and waited for.
+# shellcheck disable=SC2317 # run by the EXIT trap
+stop_strays() {
+    strays=
+    # /proc's names hold no blanks or patterns.
+    # shellcheck disable=SC2044
+    for cwd in $(find -L /proc/[0-9]*/cwd -maxdepth 0 -samefile . 2>/dev/null); do
+        pid=${cwd#/proc/}
+        pid=${pid%/cwd}
+        [ "$pid" = "$$" ] || strays="$strays $pid"
+    done
+    for pid in $strays; do
+        kill -KILL "$pid" 2>/dev/null
+    done
+    # Not our children: they can only be watched until they have gone.
+    for pid in $strays; do
+        tries=0
+        while kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 100 ]; do
+            sleep 0.02
+            tries=$((tries + 1))
+        done
+    done
 }
 
 # A signal that comes while Ghostscript is being started waits until its
