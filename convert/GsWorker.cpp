@@ -4,7 +4,7 @@
 #include "platform/ChildProcess.h"
 
 #include <chrono>
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -139,7 +139,7 @@ QCoro::Task<QString> GsWorker::ensureRunning(QString folder, std::function<bool(
         QObject::connect(process, &QProcess::readyReadStandardOutput, &wake, now);
         QObject::connect(process, &QProcess::finished, &wake, now);
         wake.start(100ms);
-        co_await qCoro(&wake, &QTimer::timeout);
+        co_await wake;
         if (watch.ended() || !process)
             co_return u"stopped"_s;
     }
