@@ -4,10 +4,10 @@
 
 class InputList;
 
-// ListView1: the input list shown as a single-column report. It never sorts,
-// so the rows keep the order in which they were added. It takes drops of
-// local files and folders, and passes the Delete key and double-clicks on as
-// requests to remove the current row; it never starts a drag itself.
+// The input list shown as a single-column report. It never sorts, so the rows
+// keep the order in which they were added. It takes drops of local files and
+// folders, and passes the Delete key and double-clicks on as requests to
+// remove the current row; it never starts a drag itself.
 class InputListView : public QTreeView
 {
     Q_OBJECT

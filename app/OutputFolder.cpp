@@ -1,22 +1,13 @@
 #include "app/OutputFolder.h"
 
 #include "core/ErrorTrap.h"
-#include "core/StartupRoutines.h"
+#include "core/OutputFolderSetting.h"
 #include "inputs/BrowseForFolder.h"
-#include "platform/SettingsStore.h"
 
 #include <memory>
 #include <QLineEdit>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-const QString AppName = u"Quillmark"_s;
-const QString Section = u"Pressling"_s;
-const QString Key = u"Output Folder"_s;
-
-} // namespace
 
 OutputFolder::OutputFolder(QLineEdit &box, Dialogs &dialogs, SettingsStore &settings,
                            QObject *parent)
@@ -24,31 +15,34 @@ OutputFolder::OutputFolder(QLineEdit &box, Dialogs &dialogs, SettingsStore &sett
 {
     // textChanged fires for typing and for the program's own changes alike,
     // and only when the text really changes.
-    connect(m_box, &QLineEdit::textChanged, this, &OutputFolder::Text1_Change);
+    connect(m_box, &QLineEdit::textChanged, this, &OutputFolder::storeText);
 }
 
 void OutputFolder::load()
 {
-    m_box->setText(m_settings.ReadSetting(AppName, Section, Key, DefaultOutputFolder()));
+    m_box->setText(OutputFolderSetting::read(m_settings));
 }
 
-void OutputFolder::Text1_Change()
+void OutputFolder::storeText()
 {
     // A store that cannot be written is not worth a box on every keystroke:
     // the folder in the box still serves this run.
-    m_settings.WriteSetting(AppName, Section, Key, m_box->text());
+    OutputFolderSetting::write(m_settings, m_box->text());
 }
 
-QCoro::Task<> OutputFolder::PushButton4_Click()
+QCoro::Task<> OutputFolder::chooseOutputFolder()
 {
-    ErrorTrap trap(m_dialogs, u"PushButton4_Click"_s, m_lifetime);
+    ErrorTrap trap(m_dialogs, ErrorLocation.toString(), m_lifetime);
     const QString path =
-        (co_await trap.await(100, BrowseForFolder(m_dialogs, u"Please select folder:"_s)))
+        (co_await trap.await(ChooseOutputFolderStep::ChooseFolder,
+                             BrowseForFolder(m_dialogs, u"Please select folder:"_s)))
             .value_or(QString());
-    if (path.isEmpty()) // 102: cancelled
+    // Cancelled, or the window went while the chooser was open.
+    if (path.isEmpty())
         co_return;
-    if (!path.endsWith(u'/')) // 104
-        co_await trap.step(106, [&] { m_box->setText(path + u'/'); });
+    if (!path.endsWith(u'/'))
+        co_await trap.step(ChooseOutputFolderStep::ShowFolderAddingSlash,
+                           [&] { m_box->setText(path + u'/'); });
     else
-        co_await trap.step(108, [&] { m_box->setText(path); });
+        co_await trap.step(ChooseOutputFolderStep::ShowFolder, [&] { m_box->setText(path); });
 }

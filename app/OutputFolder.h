@@ -5,13 +5,24 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QStringView>
 
 class Dialogs;
 class QLineEdit;
 class SettingsStore;
 
-// The output folder lives in the text box Text1; the settings store keeps a
-// copy of every change, so the next start shows what was last there.
+// The steps of the "..." button's command that can fail, by the numbers its
+// error box shows.
+enum class ChooseOutputFolderStep : int
+{
+    ChooseFolder = 100,
+    ShowFolderAddingSlash = 106, // the chosen path, with the "/" it lacked
+    ShowFolder = 108,            // the chosen path, already ending in "/"
+};
+
+// The output folder lives in the text box beside the "..." button; the
+// settings store keeps a copy of every change, so the next start shows what
+// was last there.
 class OutputFolder : public QObject
 {
     Q_OBJECT
@@ -28,10 +39,12 @@ public:
 
     // The "..." button: choose a folder and put it, with a trailing "/", into
     // the box.
-    QCoro::Task<> PushButton4_Click();
+    QCoro::Task<> chooseOutputFolder();
+    // The name the "Application Error" box gives the "..." button's command.
+    static constexpr QStringView ErrorLocation = u"PushButton4_Click";
 
 private:
-    void Text1_Change();
+    void storeText();
 
     QPointer<QLineEdit> m_box;
     Dialogs &m_dialogs;

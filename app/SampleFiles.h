@@ -5,10 +5,21 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QStringView>
 
 class Dialogs;
 class InputList;
 class Shell;
+
+// The steps of "Load Sample/Example Files" that can fail, by the numbers its
+// error box shows.
+enum class AddSamplesStep : int
+{
+    ListSamples = 100,
+    AddSample = 104, // one file, once for each
+    AskToOpenFolder = 106,
+    OpenFolder = 108,
+};
 
 // "Load Sample/Example Files": lists every file of the Samples folder beside
 // the program, then offers to show that folder in the file manager.
@@ -20,7 +31,9 @@ public:
     SampleFiles(InputList &list, Dialogs &dialogs, Shell *shell, QString applicationFolder,
                 QObject *parent = nullptr);
 
-    QCoro::Task<> PushButton7_Click();
+    QCoro::Task<> addSamples();
+    // The name the "Application Error" box gives this command.
+    static constexpr QStringView ErrorLocation = u"PushButton7_Click";
 
 private:
     InputList &m_list;

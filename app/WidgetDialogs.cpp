@@ -2,7 +2,6 @@
 
 #include "platform/PathText.h"
 
-#include <algorithm>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -92,24 +91,25 @@ QString WidgetDialogs::displayText(const QString &text)
     return shown;
 }
 
-QCoro::Task<int> WidgetDialogs::messageBox(QString text, int style, QString title)
+QCoro::Task<Dialogs::Answer> WidgetDialogs::messageBox(QString text, BoxStyle style, QString title)
 {
     return showBox(std::move(text), style, std::move(title), nullptr);
 }
 
-QCoro::Task<int> WidgetDialogs::question(QString text, QString title, Dismissal &dismissal)
+QCoro::Task<Dialogs::Answer> WidgetDialogs::question(QString text, QString title,
+                                                     Dismissal &dismissal)
 {
-    return showBox(std::move(text), YesNo, std::move(title), &dismissal);
+    return showBox(std::move(text), BoxStyle::YesNo, std::move(title), &dismissal);
 }
 
-QCoro::Task<int> WidgetDialogs::showBox(QString text, int style, QString title,
-                                        Dismissal *dismissal)
+QCoro::Task<Dialogs::Answer> WidgetDialogs::showBox(QString text, BoxStyle style, QString title,
+                                                    Dismissal *dismissal)
 {
-    const bool yesNo = (style & 0x7) == YesNo;
+    const bool yesNo = style == BoxStyle::YesNo;
     auto icon = QMessageBox::NoIcon;
-    if ((style & 0x70) == Warning)
+    if (style == BoxStyle::Warning)
         icon = QMessageBox::Warning;
-    else if ((style & 0x70) == Information)
+    else if (style == BoxStyle::Information)
         icon = QMessageBox::Information;
     QPointer<QMessageBox> box =
         new QMessageBox(icon, title, displayText(text),
@@ -125,12 +125,12 @@ QCoro::Task<int> WidgetDialogs::showBox(QString text, int style, QString title,
     }
     co_await showModal(box);
     if (!box)
-        co_return yesNo ? No : Ok;
+        co_return yesNo ? Answer::No : Answer::Ok;
     const auto clicked = box->standardButton(box->clickedButton());
     box->deleteLater();
     if (!yesNo)
-        co_return Ok;
-    co_return clicked == QMessageBox::Yes ? Yes : No;
+        co_return Answer::Ok;
+    co_return clicked == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
 QCoro::Task<QString> WidgetDialogs::inputBox(QString prompt, QString title, QString defaultText)
@@ -147,7 +147,7 @@ QCoro::Task<QString> WidgetDialogs::inputBox(QString prompt, QString title, QStr
     co_return answer;
 }
 
-QCoro::Task<QString> WidgetDialogs::openFiles(QString title, QString filter)
+QCoro::Task<QStringList> WidgetDialogs::openFiles(QString title, QString filter)
 {
     // Qt's own dialog in "any file" mode, with several rows selectable: it
     // takes a typed name that does not exist (the existing-files mode refuses
@@ -162,28 +162,7 @@ QCoro::Task<QString> WidgetDialogs::openFiles(QString title, QString filter)
         if (view->objectName() == u"listView"_s || view->objectName() == u"treeView"_s)
             view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     showCaselessFilter(dialog, filter);
-    co_return fileNameText(co_await chosenFiles(dialog));
-}
-
-QString WidgetDialogs::fileNameText(const QStringList &chosen)
-{
-    if (chosen.isEmpty())
-        return QString();
-    if (chosen.size() == 1)
-        return chosen.first();
-    // Several files come back as their common folder, then a NUL and a name
-    // for each; names typed with a folder of their own keep that part.
-    QString folder = QFileInfo(chosen.first()).absolutePath();
-    const auto inside = [&](const QString &path) {
-        return path.startsWith(folder == u"/"_s ? folder : folder + u'/');
-    };
-    while (folder != u"/"_s && !std::all_of(chosen.begin(), chosen.end(), inside))
-        folder = QFileInfo(folder).absolutePath();
-    QString text = folder;
-    const qsizetype cut = folder == u"/"_s ? 1 : folder.size() + 1;
-    for (const QString &path : chosen)
-        text += QChar(u'\0') + path.mid(cut);
-    return text;
+    co_return co_await chosenFiles(dialog);
 }
 
 QCoro::Task<QString> WidgetDialogs::browseForFolder(QString title)

@@ -13,10 +13,10 @@ class QWidget;
 class WidgetDialogs : public Dialogs
 {
 public:
-    QCoro::Task<int> messageBox(QString text, int style, QString title) override;
-    QCoro::Task<int> question(QString text, QString title, Dismissal &dismissal) override;
+    QCoro::Task<Answer> messageBox(QString text, BoxStyle style, QString title) override;
+    QCoro::Task<Answer> question(QString text, QString title, Dismissal &dismissal) override;
     QCoro::Task<QString> inputBox(QString prompt, QString title, QString defaultText) override;
-    QCoro::Task<QString> openFiles(QString title, QString filter) override;
+    QCoro::Task<QStringList> openFiles(QString title, QString filter) override;
     QCoro::Task<QString> browseForFolder(QString title) override;
 
     // The folder the folder choosers open in, asked afresh each time: the
@@ -29,14 +29,10 @@ public:
     // line feeds only.
     static QString displayText(const QString &text);
 
-    // The files chosen in an open-files dialog as one text: "" for none, the
-    // full path of one file, or the folder followed by a NUL and a name for
-    // each of several files.
-    static QString fileNameText(const QStringList &chosen);
-
 private:
     static QWidget *owner();
-    static QCoro::Task<int> showBox(QString text, int style, QString title, Dismissal *dismissal);
+    static QCoro::Task<Answer> showBox(QString text, BoxStyle style, QString title,
+                                       Dismissal *dismissal);
 
     std::function<QString()> m_folderStart;
 };

@@ -27,17 +27,17 @@ class ScriptedDialogs : public Dialogs
 public:
     QString extension, folder;
 
-    QCoro::Task<int> messageBox(QString text, int, QString) override
+    QCoro::Task<Answer> messageBox(QString text, BoxStyle, QString) override
     {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        co_return Ok;
+        co_return Answer::Ok;
     }
     // Copies: QCoro moves from a plain member named in co_return.
     QCoro::Task<QString> inputBox(QString, QString, QString) override
     {
         co_return QString(extension);
     }
-    QCoro::Task<QString> openFiles(QString, QString) override { co_return QString(); }
+    QCoro::Task<QStringList> openFiles(QString, QString) override { co_return {}; }
     QCoro::Task<QString> browseForFolder(QString) override { co_return QString(folder); }
 };
 
@@ -169,18 +169,15 @@ int main(int argc, char *argv[])
     AddFolderCommand addFolder({list, window, dialogs});
     DropHandler drop(list);
 
-    report("add-folder command", measure(list, [&] { return addFolder.PushButton3_Click(); }));
+    report("add-folder command", measure(list, [&] { return addFolder.addFolder(); }));
     dialogs.extension = u"*"_s;
-    report("add-folder command, \"*\"",
-           measure(list, [&] { return addFolder.PushButton3_Click(); }));
-    report("drop of the folder",
-           measure(list, [&] { return drop.ListView1_OLEDragDrop(QStringList{root}); }));
+    report("add-folder command, \"*\"", measure(list, [&] { return addFolder.addFolder(); }));
+    report("drop of the folder", measure(list, [&] { return drop.addDropped(QStringList{root}); }));
 
     std::printf("all files in one folder:\n");
     dialogs.extension = u"eps"_s;
     dialogs.folder = flat;
-    report("add-folder command", measure(list, [&] { return addFolder.PushButton3_Click(); }));
-    report("drop of the folder",
-           measure(list, [&] { return drop.ListView1_OLEDragDrop(QStringList{flat}); }));
+    report("add-folder command", measure(list, [&] { return addFolder.addFolder(); }));
+    report("drop of the folder", measure(list, [&] { return drop.addDropped(QStringList{flat}); }));
     return 0;
 }

@@ -32,6 +32,13 @@ calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
 elapsed() { calc "$2 - $1"; }
 rate() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
 
+# The script on its own gets what Pressling hands it for a default page with
+# its default limits (a new printer key: A4 paper, a JPEG at 300 dpi), and
+# the box each figure's header gives; the corpus's figures have a plain one.
+floor_settings=(EPS2JPG_FORMAT=jpeg EPS2JPG_PAGE=paper EPS2JPG_PAGE_POINTS="595 842"
+  EPS2JPG_DPI=300 EPS2JPG_QUALITY=90 EPS2JPG_TIMEOUT=120 EPS2JPG_MEMORY_KB=2097152)
+box_of() { sed -n '/^%%EndComments/q; s/^%%BoundingBox: //p' "$1"; }
+
 # Pressling end to end, with its own processor time and peak memory, and
 # Ghostscript alone through the same script (the floor): one worker, so the
 # comparison with the script run file after file is fair. The two take turns
@@ -55,7 +62,9 @@ for ((round = 1; round <= ROUNDS; round++)); do
   t0=$(now)
   for f in "${files[@]}"; do
     cp "$f" "$work/stage/current.eps"
-    (cd "$work/stage" && sh "$STAGE/ps/eps2jpg.sh") || true
+    box=$(box_of "$f")
+    (cd "$work/stage" && export "${floor_settings[@]}" EPS2JPG_BOX="$box" &&
+      sh "$STAGE/ps/eps2jpg.sh") || true
     [ -f "$work/stage/current.jpg" ] && mv "$work/stage/current.jpg" "$work/jpg/$(basename "$f" .eps).jpg"
   done
   f_t=$(elapsed "$t0" "$(now)")

@@ -5,8 +5,7 @@
 #include "cli/ConsoleDialogs.h"
 #include "cli/PrivatePipeline.h"
 #include "cli/StopSignal.h"
-#include "core/StartupRoutines.h"
-#include "platform/SettingsStore.h"
+#include "core/OutputFolderSetting.h"
 #include "platform/SystemServices.h"
 
 #include <algorithm>
@@ -36,8 +35,7 @@ std::optional<QString> outputFolderText(const CommandLineRequest &request, const
         if (!text.endsWith(u'/'))
             text += u'/';
     } else {
-        text = platform.settings->ReadSetting(u"Quillmark"_s, u"Pressling"_s, u"Output Folder"_s,
-                                              DefaultOutputFolder());
+        text = OutputFolderSetting::read(*platform.settings);
     }
     const QString folder = text.endsWith(u'/') ? text : QFileInfo(text).absolutePath();
     if (!QFileInfo(folder).isDir())
@@ -88,12 +86,17 @@ void quietDesktopWarnings(QtMsgType type, const QMessageLogContext &context, con
 
 } // namespace
 
-int runBatchMode(int &argc, char **argv, const CommandLineRequest &request)
+int runBatchMode(int &, char **argv, const CommandLineRequest &request)
 {
-    // The batch shows no window, so it needs no display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The batch shows no window, so it needs no display. Qt gets none of the
+    // user's arguments: they are all the command line's, and a path may look
+    // like one of Qt's own options.
+    static char platformOption[] = "-platform";
+    static char offscreen[] = "offscreen";
+    int qtArgc = 3;
+    char *qtArgv[] = {argv[0], platformOption, offscreen, nullptr};
     standardMessageHandler = qInstallMessageHandler(quietDesktopWarnings);
-    QGuiApplication app(argc, argv);
+    QGuiApplication app(qtArgc, qtArgv);
     QGuiApplication::setApplicationName(u"Pressling"_s);
 
     QTextStream out(stdout);

@@ -20,7 +20,7 @@ QCoro::Task<std::optional<EntryResult>> BatchWorker::convert(QString inputPath)
     m_list->clear();
     m_list->add(inputPath);
     m_result.reset();
-    co_await m_run->PushButton2_Click();
+    co_await m_run->startConverting();
     if (!m_result)
         co_return std::nullopt;
     co_return *m_result;

@@ -4,105 +4,174 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-CommandLineRequest usageError(const QString &message)
-{
-    CommandLineRequest request;
-    request.action = CommandLineRequest::Action::UsageError;
-    request.error = message;
-    return request;
-}
-
 // Beyond this many workers the machine runs out of processors and descriptors
 // long before the conversion gets faster.
 constexpr int MaxJobs = 1024;
 
-std::optional<int> jobCount(const QString &value)
+enum class OptionId
 {
+    Help,
+    Version,
+    Convert,
+    Output,
+    Page,
+    Resolution,
+    Jobs,
+    Lossless,
+    Vector,
+};
+
+// An option with a value takes it as "--name=VALUE", "-xVALUE" or from the
+// next argument, whatever that argument looks like.
+struct Option
+{
+    OptionId id;
+    const char16_t *longName;
+    const char16_t *shortName; // null: none
+    bool takesValue;
+};
+
+constexpr Option Options[] = {
+    {OptionId::Help, u"--help", u"-h", false},
+    {OptionId::Version, u"--version", nullptr, false},
+    {OptionId::Convert, u"--convert", nullptr, false},
+    {OptionId::Output, u"--output", u"-o", true},
+    {OptionId::Page, u"--page", nullptr, true},
+    {OptionId::Resolution, u"--resolution", nullptr, true},
+    {OptionId::Jobs, u"--jobs", u"-j", true},
+    {OptionId::Lossless, u"--lossless", nullptr, false},
+    {OptionId::Vector, u"--vector", nullptr, false},
+};
+
+const Option *optionNamed(QStringView name)
+{
+    for (const Option &option : Options) {
+        if (name == QStringView(option.longName) ||
+            (option.shortName && name == QStringView(option.shortName)))
+            return &option;
+    }
+    return nullptr;
+}
+
+// Takes an option's value into the request; "" when it is usable, otherwise
+// what is wrong with it. `name` is the option as it was typed.
+QString takeValue(CommandLineRequest &request, OptionId id, const QString &name,
+                  const std::optional<QString> &value)
+{
+    const QString text = value.value_or(QString());
     bool number = false;
-    const int jobs = value.toInt(&number);
-    if (!number || jobs < 1 || jobs > MaxJobs)
-        return std::nullopt;
-    return jobs;
+    switch (id) {
+    case OptionId::Output:
+        request.outputFolder = text;
+        return text.isEmpty() ? u"option %1 needs a folder"_s.arg(name) : QString();
+    case OptionId::Page:
+        if (text == u"paper"_s)
+            request.page = PdfWriterOptions::Page::Paper;
+        else if (text == u"figure"_s)
+            request.page = PdfWriterOptions::Page::Figure;
+        else
+            return u"option %1 takes paper or figure"_s.arg(name);
+        return {};
+    case OptionId::Resolution:
+        request.resolution = text.toInt(&number);
+        if (!number || *request.resolution < PdfWriterOptions::MinResolution ||
+            *request.resolution > PdfWriterOptions::MaxResolution)
+            return u"option %1 takes a number from %2 to %3"_s.arg(name)
+                .arg(PdfWriterOptions::MinResolution)
+                .arg(PdfWriterOptions::MaxResolution);
+        return {};
+    case OptionId::Jobs:
+        request.jobs = text.toInt(&number);
+        if (!number || request.jobs < 1 || request.jobs > MaxJobs)
+            return u"option %1 takes a number from 1 to %2"_s.arg(name).arg(MaxJobs);
+        return {};
+    default:
+        return {};
+    }
 }
 
 } // namespace
 
 CommandLineRequest parseCommandLine(const QStringList &arguments)
 {
+    // One pass over the arguments. Until --convert is seen the words may be
+    // Qt's own (-style fusion, -platform xcb ...) for the window, so a word
+    // that is wrong for the command line counts only once it is known to be
+    // one; the first such word is the one reported.
     CommandLineRequest request;
-    if (arguments.contains(u"--help"_s) || arguments.contains(u"-h"_s)) {
-        request.action = CommandLineRequest::Action::Help;
-        return request;
-    }
-    if (arguments.contains(u"--version"_s)) {
-        request.action = CommandLineRequest::Action::Version;
-        return request;
-    }
-    if (!arguments.contains(u"--convert"_s))
-        return request; // Qt's own options (-style, -platform ...) go to the window
-
-    request.action = CommandLineRequest::Action::Convert;
+    bool help = false;
+    bool version = false;
+    bool convert = false;
     bool optionsEnded = false;
+    QString error;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (optionsEnded || !argument.startsWith(u'-') || argument == u"-"_s) {
             request.paths.append(argument);
-        } else if (argument == u"--"_s) {
-            optionsEnded = true;
-        } else if (argument == u"--convert"_s) {
             continue;
-        } else if (argument == u"--output"_s || argument == u"-o"_s) {
-            if (i + 1 >= arguments.size())
-                return usageError(u"option %1 needs a folder"_s.arg(argument));
-            request.outputFolder = arguments.at(++i);
-            if (request.outputFolder.isEmpty())
-                return usageError(u"option %1 needs a folder"_s.arg(argument));
-        } else if (argument == u"--page"_s || argument.startsWith(u"--page="_s)) {
-            const QString value = argument == u"--page"_s
-                                      ? (i + 1 < arguments.size() ? arguments.at(++i) : QString())
-                                      : argument.mid(7);
-            if (value == u"paper"_s)
-                request.page = PdfWriterOptions::Page::Paper;
-            else if (value == u"figure"_s)
-                request.page = PdfWriterOptions::Page::Figure;
-            else
-                return usageError(u"option --page takes paper or figure"_s);
-        } else if (argument == u"--resolution"_s || argument.startsWith(u"--resolution="_s)) {
-            const QString value = argument == u"--resolution"_s
-                                      ? (i + 1 < arguments.size() ? arguments.at(++i) : QString())
-                                      : argument.mid(13);
-            bool number = false;
-            const int dpi = value.toInt(&number);
-            if (!number || dpi < PdfWriterOptions::MinResolution ||
-                dpi > PdfWriterOptions::MaxResolution)
-                return usageError(u"option --resolution takes a number from %1 to %2"_s
-                                      .arg(PdfWriterOptions::MinResolution)
-                                      .arg(PdfWriterOptions::MaxResolution));
-            request.resolution = dpi;
-        } else if (argument == u"--jobs"_s || argument.startsWith(u"--jobs="_s) ||
-                   argument.startsWith(u"-j"_s)) {
-            QString value = argument.startsWith(u"--jobs="_s) ? argument.mid(7)
-                            : argument.startsWith(u"-j"_s) && argument.size() > 2
-                                ? argument.mid(2)
-                                : (i + 1 < arguments.size() ? arguments.at(++i) : QString());
-            const auto jobs = jobCount(value);
-            if (!jobs)
-                return usageError(u"option --jobs takes a number from 1 to %1"_s.arg(MaxJobs));
-            request.jobs = *jobs;
-        } else if (argument == u"--lossless"_s) {
+        }
+        if (argument == u"--"_s) {
+            optionsEnded = true;
+            continue;
+        }
+        QString name = argument;
+        std::optional<QString> value;
+        if (const qsizetype equals = argument.indexOf(u'=');
+            argument.startsWith(u"--"_s) && equals > 0) {
+            name = argument.left(equals);
+            value = argument.mid(equals + 1);
+        } else if (!argument.startsWith(u"--"_s) && argument.size() > 2) {
+            name = argument.left(2);
+            value = argument.mid(2);
+        }
+        const Option *option = optionNamed(name);
+        if (!option || (value && !option->takesValue)) {
+            if (error.isEmpty())
+                error = u"unknown option %1"_s.arg(argument);
+            continue;
+        }
+        if (option->takesValue && !value && i + 1 < arguments.size())
+            value = arguments.at(++i);
+        switch (option->id) {
+        case OptionId::Help:
+            help = true;
+            break;
+        case OptionId::Version:
+            version = true;
+            break;
+        case OptionId::Convert:
+            convert = true;
+            break;
+        case OptionId::Lossless:
             request.lossless = true;
-        } else if (argument == u"--vector"_s) {
+            break;
+        case OptionId::Vector:
             request.vector = true;
-        } else if (argument.startsWith(u"--output="_s)) {
-            request.outputFolder = argument.mid(9);
-            if (request.outputFolder.isEmpty())
-                return usageError(u"option --output needs a folder"_s);
-        } else {
-            return usageError(u"unknown option %1"_s.arg(argument));
+            break;
+        default:
+            if (QString why = takeValue(request, option->id, name, value);
+                error.isEmpty() && !why.isEmpty())
+                error = why;
         }
     }
-    if (request.paths.isEmpty())
-        return usageError(u"no files or folders to convert"_s);
+
+    if (help || version) {
+        CommandLineRequest asked;
+        asked.action =
+            help ? CommandLineRequest::Action::Help : CommandLineRequest::Action::Version;
+        return asked;
+    }
+    if (!convert)
+        return {};
+    if (error.isEmpty() && request.paths.isEmpty())
+        error = u"no files or folders to convert"_s;
+    if (!error.isEmpty()) {
+        CommandLineRequest refused;
+        refused.action = CommandLineRequest::Action::UsageError;
+        refused.error = error;
+        return refused;
+    }
+    request.action = CommandLineRequest::Action::Convert;
     return request;
 }
 
@@ -121,7 +190,7 @@ PdfWriterOptions CommandLineRequest::outputOptions(PdfWriterOptions stored) cons
 
 QString usageText()
 {
-    return u"Usage: pressling [--convert [--output FOLDER] [OPTION]... PATH...]\n"
+    return u"Usage: pressling [--convert [--output FOLDER] [OPTION]... [--] PATH...]\n"
            "\n"
            "Without options, opens the Pressling window.\n"
            "\n"
@@ -133,10 +202,12 @@ QString usageText()
            "  --lossless         embed the rendered page losslessly instead of as a JPEG\n"
            "                     (crisp edges; small for figures of few colours, large\n"
            "                     for big pages of many)\n"
-           "  --resolution DPI   render at DPI dots per inch, 72 to 1200 (default 300)\n"
+           "  --resolution DPI   render at DPI dots per inch, %1 to %2 (default %3)\n"
            "  -j, --jobs N       convert N files at once (default: one per processor)\n"
            "  --vector           keep the figure's vector graphics, text and fonts instead\n"
            "                     of rendering it (smallest files, searchable text)\n"
+           "  --                 end of the options: every later argument is a PATH, even\n"
+           "                     one that begins with \"-\"\n"
            "  -h, --help         show this help and exit\n"
            "  --version          show the version and exit\n"
            "\n"
@@ -147,8 +218,8 @@ QString usageText()
            "preferences apply (quillmark-pdf-writer --preferences).\n"
            "\n"
            "One line per file: \"ok\", input, PDF; or \"failed\", input, step, reason;\n"
-           "tab-separated. A newline, tab or backslash in a name or reason is written as\n"
-           "\\n, \\t or \\\\, so every file keeps its one line.\n"
+           "tab-separated. A newline, carriage return, tab or backslash in a name or reason\n"
+           "is written as \\n, \\r, \\t or \\\\, so every file keeps its one line.\n"
            "\n"
            "The lines come in the order of the PATHs whatever order the files finish in.\n"
            "Files whose PDFs would have the same name are converted one after another in\n"
@@ -156,5 +227,7 @@ QString usageText()
            "\n"
            "Exit status: 0 when every file became a PDF, 1 when any failed, 2 for a usage\n"
            "error. Ctrl+C stops after the current files; a second Ctrl+C, or SIGTERM, ends\n"
-           "at once.\n"_s;
+           "at once.\n"_s.arg(PdfWriterOptions::MinResolution)
+               .arg(PdfWriterOptions::MaxResolution)
+               .arg(PdfWriterOptions().resolution);
 }

@@ -2,10 +2,10 @@
 
 using namespace Qt::StringLiterals;
 
-QCoro::Task<int> ConsoleDialogs::messageBox(QString text, int style, QString title)
+QCoro::Task<Dialogs::Answer> ConsoleDialogs::messageBox(QString text, BoxStyle style, QString title)
 {
-    if ((style & 0x70) == Warning && title != u"Application Error"_s) {
+    if (style == BoxStyle::Warning && title != u"Application Error"_s) {
         m_errors << "pressling: " << text << Qt::endl;
     }
-    co_return (style & 0x7) == YesNo ? No : Ok;
+    co_return style == BoxStyle::YesNo ? Answer::No : Answer::Ok;
 }

@@ -13,9 +13,9 @@ class ConsoleDialogs : public Dialogs
 public:
     explicit ConsoleDialogs(QTextStream &errors) : m_errors(errors) {}
 
-    QCoro::Task<int> messageBox(QString text, int style, QString title) override;
+    QCoro::Task<Answer> messageBox(QString text, BoxStyle style, QString title) override;
     QCoro::Task<QString> inputBox(QString, QString, QString) override { co_return QString(); }
-    QCoro::Task<QString> openFiles(QString, QString) override { co_return QString(); }
+    QCoro::Task<QStringList> openFiles(QString, QString) override { co_return {}; }
     QCoro::Task<QString> browseForFolder(QString) override { co_return QString(); }
 
 private:

@@ -46,15 +46,22 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 
 # A conversion run by root stages its files in the program's own ps/ folder
 # (it may write there); they go before dpkg removes that folder, so removing
-# the package leaves nothing behind. Nothing outside the package's folder is
-# touched.
+# the package leaves nothing behind. The folder holds only what the package
+# ships there and what conversions staged, so everything in it but the
+# shipped files goes, whatever the program and its script name their files.
+# Nothing outside the package's folder is touched.
+list(JOIN PRESSLING_PS_FILES " | " pressling_ps_shipped)
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/debian/prerm @ONLY CONTENT [=[
 #!/bin/sh
 set -e
 if [ "$1" = remove ]; then
     staging="@CPACK_PACKAGING_INSTALL_PREFIX@/@PRESSLING_INSTALL_DIR@/ps"
-    rm -rf "$staging"/current.eps "$staging"/current.jpg "$staging"/current.png \
-        "$staging"/current.pdf "$staging"/pressling.lock "$staging"/.eps2jpg.*
+    for entry in "$staging"/* "$staging"/.[!.]* "$staging"/..?*; do
+        case ${entry##*/} in
+        @pressling_ps_shipped@) ;;
+        *) if [ -e "$entry" ] || [ -L "$entry" ]; then rm -rf "$entry"; fi ;;
+        esac
+    done
 fi
 ]=])
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/prerm)

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QStringView>
 
 class CommandWindow;
 class ErrorTrap;
@@ -49,7 +50,9 @@ public:
 
     // The click of "Start Converting To PDF". A click while a run is going
     // offers to stop it at once instead of starting another.
-    QCoro::Task<> PushButton2_Click();
+    QCoro::Task<> startConverting();
+    // The name the "Application Error" box gives this command.
+    static constexpr QStringView ErrorLocation = u"PushButton2_Click";
 
     // Ends the run after the current entry (the command line's first Ctrl+C).
     void requestStop();

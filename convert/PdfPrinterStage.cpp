@@ -1,13 +1,15 @@
 #include "convert/PdfPrinterStage.h"
 
-#include "convert/ScriptSettings.h"
+#include "convert/ConversionSteps.h"
+#include "convert/StagingFolder.h"
 #include "core/ErrorTrap.h"
-#include "core/RuntimeError.h"
 #include "platform/FileOps.h"
 #include "platform/keystore/PdfWriterKey.h"
 #include "platform/Printer.h"
 #include "platform/PrinterCollection.h"
 #include "platform/PrintJob.h"
+#include "platform/RegistryKey.h"
+#include "platform/RuntimeError.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
@@ -20,8 +22,6 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr quint32 KeyAllAccess = 0x3F;
 
 // Gives the window a turn: pending events run before the stage goes on.
 QCoro::Task<> letEventsRun()
@@ -54,30 +54,28 @@ void PdfPrinterStage::cancel()
 QCoro::Task<> PdfPrinterStage::handshake(QString outputPath, ErrorTrap &trap)
 {
     const ErrorTrap::Scope scope(trap, m_lifetime);
-    RegistryStore &store = m_parts.registry;
     m_recorded.clear();
-    QString why;
-    const auto check = [&why](qint32 result) {
-        if (result != ERROR_SUCCESS)
-            throw RuntimeError(why);
+    const auto check = [](const std::optional<QString> &failure) {
+        if (failure)
+            throw RuntimeError(*failure);
     };
 
-    if (!co_await trap.step(128, [&] {
-            quint32 disposition = 0;
-            check(RegCreateKeyExA(store, HKEY_CURRENT_USER, PdfWriterKey::KeyPath, 0, nullptr,
-                                  REG_OPTION_NON_VOLATILE, KeyAllAccess, nullptr, &m_key,
-                                  &disposition, &why));
+    RegistryKey key;
+    if (!co_await trap.step(ConvertStep::OpenWriterKey, [&] {
+            key = RegistryKey::openOrCreate(m_parts.registry, PdfWriterKey::KeyPath);
+            if (!key.isOpen())
+                throw RuntimeError(key.failure());
         }))
         co_return;
-    QString value = outputPath; // 130
-    bool written = co_await trap.step(132, [&] {
-        check(RegSetValueExA(store, m_key, PdfWriterKey::OutputFile, 0, REG_SZ, value, &why));
+    // Both values are written even when the first fails, each failure
+    // reported; the path counts as recorded only when both were.
+    bool written = co_await trap.step(ConvertStep::RecordOutputFile, [&] {
+        check(key.setText(PdfWriterKey::OutputFile, outputPath));
     });
-    value = u"1"_s; // 134
-    written = co_await trap.step(136, [&] {
-        check(RegSetValueExA(store, m_key, PdfWriterKey::BypassSaveAs, 0, REG_SZ, value, &why));
+    written = co_await trap.step(ConvertStep::RecordBypassSaveAs, [&] {
+        check(key.setText(PdfWriterKey::BypassSaveAs, u"1"_s));
     }) && written;
-    co_await trap.step(138, [&] { RegCloseKey(store, m_key); });
+    key.close();
     if (!trap.ended() && written)
         m_recorded = outputPath;
 }
@@ -110,8 +108,8 @@ QCoro::Task<PrinterStage::Outcome> PdfPrinterStage::print(QString outputPath, Er
     // options ask; it clears the others before every entry.
     QString image;
     bool present = false;
-    co_await trap.step(170, [&] {
-        for (const QString &name : ScriptSettings::allPageFileNames()) {
+    co_await trap.step(ConvertStep::FindPage, [&] {
+        for (const QString &name : StagingFolder::PageNames) {
             image = QDir::cleanPath(m_parts.stagingFolder() + u'/' + name);
             if ((present = FileExists(image)))
                 break;
@@ -124,36 +122,38 @@ QCoro::Task<PrinterStage::Outcome> PdfPrinterStage::print(QString outputPath, Er
     if (m_recorded != outputPath) // the handshake's failure has been reported
         co_return abandon(image);
 
-    const QString printerName = PdfWriterKey::DeviceName; // 172
     bool found = false;
-    if (!co_await trap.step(174, [&] { found = selectPdfWriter(); }))
+    if (!co_await trap.step(ConvertStep::SelectPdfWriter, [&] { found = selectPdfWriter(); }))
         co_return trap.ended() ? Outcome::Failed : abandon(image);
     if (!found) {
-        co_await trap.fail(176, u"The printer \"%1\" is not installed."_s.arg(printerName));
+        co_await trap.fail(ConvertStep::PdfWriterMissing,
+                           u"The printer \"%1\" is not installed."_s.arg(PdfWriterKey::DeviceName));
         co_return trap.ended() ? Outcome::Failed : abandon(image);
     }
 
     // A step that succeeds does not wait, so the stage is still there when the
-    // next one starts; only the hand-over at 184 waits.
+    // next one starts; only the hand-over of the job waits.
     Printer *printer = m_parts.printers.current();
     std::optional<std::shared_ptr<PrintJob>> job;
-    const bool painted =
-        co_await trap.step(178, [&] { m_creator.loadPicture(image); }) &&
-        co_await trap.step(180, [&] { printer->setScaleMode(Printer::Pixels); }) &&
-        co_await trap.step(182, [&] {
-            printer->paintPicture(m_creator.pictureBytes(), m_creator.pictureFormat(),
-                                  QRectF(m_creator.scaleLeft(), m_creator.scaleTop(),
-                                         printer->scaleWidth(), printer->scaleHeight()));
-        });
+    const auto load = [&] { m_picture.loadPicture(image); };
+    const auto usePixels = [&] { printer->setScaleMode(Printer::ScaleMode::Pixels); };
+    const auto paint = [&] {
+        printer->paintPicture(m_picture.pictureBytes(), m_picture.pictureFormat(),
+                              QRectF(m_picture.scaleLeft(), m_picture.scaleTop(),
+                                     printer->scaleWidth(), printer->scaleHeight()));
+    };
+    const bool painted = co_await trap.step(ConvertStep::LoadPage, load) &&
+                         co_await trap.step(ConvertStep::SetPixelScale, usePixels) &&
+                         co_await trap.step(ConvertStep::PaintPage, paint);
     if (painted)
-        job = co_await trap.await(184, endDocument(printer));
+        job = co_await trap.await(ConvertStep::EndDocument, endDocument(printer));
     if (!job)
         co_return trap.ended() ? Outcome::Failed : abandon(image);
 
     // The window is given two turns before the image goes.
-    co_await trap.await(186, letEventsRun());
-    co_await trap.await(188, letEventsRun());
-    co_await trap.step(190, [&] { DeleteFileQuietly(image); });
+    co_await letEventsRun();
+    co_await letEventsRun();
+    co_await trap.step(ConvertStep::DeletePage, [&] { DeleteFileQuietly(image); });
     if (trap.ended() || m_cancelled)
         co_return Outcome::Failed;
     co_return co_await waitForPdf(outputPath, std::move(*job), trap);
@@ -193,6 +193,6 @@ PdfPrinterStage::waitForPdf(QString outputPath, std::shared_ptr<PrintJob> job, E
     job.reset();
     if (failure.isEmpty())
         co_return Outcome::Printed;
-    co_await trap.fail(192, failure);
+    co_await trap.fail(ConvertStep::AwaitPdf, failure);
     co_return Outcome::Failed;
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "convert/Creator.h"
+#include "convert/PictureHolder.h"
 #include "convert/PrinterStage.h"
 #include "core/Lifetime.h"
-#include "platform/RegStuff.h"
 
 #include <chrono>
 #include <functional>
@@ -41,7 +40,7 @@ public:
     // How long a job may take before its entry is given up.
     void setJobTimeout(std::chrono::milliseconds timeout) { m_jobTimeout = timeout; }
 
-    const Creator &creator() const { return m_creator; }
+    const PictureHolder &picture() const { return m_picture; }
 
 private:
     bool selectPdfWriter();
@@ -50,10 +49,7 @@ private:
                                     ErrorTrap &trap);
 
     Parts m_parts;
-    Creator m_creator;
-    // Kept from entry to entry, as the handshake opens and closes the key
-    // for every one of them.
-    HKEY m_key = 0;
+    PictureHolder m_picture;
     // The output path both handshake values were recorded for; a job printed
     // after a failed handshake would go to an earlier entry's file.
     QString m_recorded;

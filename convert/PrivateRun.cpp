@@ -4,6 +4,7 @@
 #include "platform/keystore/IniRegistryStore.h"
 #include "platform/keystore/PaperSize.h"
 #include "platform/keystore/PdfWriterKey.h"
+#include "platform/keystore/UserFolders.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -33,13 +34,9 @@ QString copyPaper(const RegistryStore &from, RegistryStore &to)
 
 QString PrivateRun::base()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
+    if (const QString runtime = UserFolders::runtimeFolder(); !runtime.isEmpty())
         return runtime + u"/pressling"_s;
-    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (cache.isEmpty() || QDir::isRelativePath(cache))
-        cache = QDir::homePath() + u"/.cache"_s;
-    return cache + u"/pressling/runs"_s;
+    return UserFolders::cacheHome() + u"/pressling/runs"_s;
 }
 
 PrivateRun::PrivateRun(const RegistryStore &userKey, const PdfWriterOptions &options)

@@ -33,7 +33,7 @@ struct ScriptRasteriserOptions
     // How long the script may run before it is stopped.
     std::chrono::milliseconds bound{defaultBound()};
 
-    // The script's own time limit (EPS2JPG_TIMEOUT, 120 s when unset) plus a
+    // The time limit the script is handed (ScriptSettings::timeLimit) plus a
     // margin for starting up and writing the image, so the script normally
     // gives up by itself first and explains why.
     static std::chrono::milliseconds defaultBound();

@@ -1,14 +1,15 @@
 #include "convert/ScriptRasteriserStage.h"
 
+#include "convert/ConversionSteps.h"
+#include "convert/EpsHeader.h"
 #include "convert/ScriptSettings.h"
 #include "convert/StagingFolder.h"
 #include "core/ErrorTrap.h"
-#include "core/RuntimeError.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandWindow.h"
 #include "platform/FileOps.h"
-#include "platform/ScopedEnvironment.h"
-#include "platform/Shell32.h"
+#include "platform/RuntimeError.h"
+#include "platform/ShellLaunch.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDir>
@@ -28,7 +29,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString StagedName = u"current.eps"_s;
 const QString LockName = u"pressling.lock"_s;
 
 // Copies the input to the staged name byte for byte. The copy is created
@@ -193,44 +193,48 @@ QCoro::Task<bool> ScriptRasteriserStage::rasterise(QString inputPath, ErrorTrap 
                                         ? ScriptSettings::fromPrinterKey(*m_options.printerKey)
                                         : ScriptSettings();
     const QString folder = m_staging;
-    const QString staged = folder + StagedName;
+    const QString staged = folder + StagingFolder::InputName;
     if (const QStringList watched = m_watcher->directories(); !watched.isEmpty())
         m_watcher->removePaths(watched);
     if (QFileInfo(folder).isDir())
         m_watcher->addPath(folder);
 
-    co_await trap.step(146, [&] {
+    co_await trap.step(ConvertStep::ClearStagingFolder, [&] {
         if (FileExists(staged))
             DeleteFileQuietly(staged);
         // A page left by an interrupted run would be printed as this entry's
         // if the script makes none.
         clearPages(folder);
     });
-    co_await trap.step(150, [this] { setBusyPointer(); });
+    co_await trap.step(ConvertStep::ShowBusyScreenPointer, [this] { setBusyPointer(); });
     // A copy that failed is reported and the entry abandoned: the staged
     // file it waits for would never come.
-    if (!co_await trap.step(152, [&] { copyInput(inputPath, folder, staged); }))
+    if (!co_await trap.step(ConvertStep::CopyInput, [&] { copyInput(inputPath, folder, staged); }))
         co_return false;
-    // 154, 156: the copy is there at once on a local disk; a network folder may lag.
+    // The copy is there at once on a local disk; a network folder may lag.
     if (!co_await waitForFile(staged, true, m_options.grace, m_lifetime.watch())) {
         if (!m_cancelled)
-            co_await trap.fail(154, u"The staged copy of the input did not appear in %1."_s.arg(
-                                        QDir::toNativeSeparators(folder)));
+            co_await trap.fail(ConvertStep::AwaitStagedCopy,
+                               u"The staged copy of the input did not appear in %1."_s.arg(
+                                   QDir::toNativeSeparators(folder)));
         co_return false;
     }
 
-    const ScriptEnd end = co_await runScript(folder, settings, m_lifetime.watch()); // 160
+    // A script that cannot start, or ends without finishing, is reported once
+    // the staged copy has had its time to go.
+    const ScriptEnd end = co_await runScript(folder, settings.environment(EpsHeader::read(staged)),
+                                             m_lifetime.watch());
     if (m_cancelled || trap.ended()) {
         if (m_cancelled)
             giveUp(folder);
         co_return false;
     }
-    co_await trap.step(162, [this] { setBusyPointer(); });
+    co_await trap.step(ConvertStep::ShowBusyScreenPointerAgain, [this] { setBusyPointer(); });
     if (trap.ended())
         co_return false;
 
-    // 164, 166: the script has ended by now; the staged file should be gone
-    // too, or go within the grace.
+    // The script has ended by now; the staged file should be gone too, or go
+    // within the grace.
     if (end.started && !end.stopped &&
         co_await waitForFile(staged, false, m_options.grace, m_lifetime.watch())) {
         // A script that made no page says why in its last line; the run
@@ -241,7 +245,7 @@ QCoro::Task<bool> ScriptRasteriserStage::rasterise(QString inputPath, ErrorTrap 
     }
     if (trap.ended())
         co_return false;
-    co_await trap.fail(164, whyNotFinished(end, m_options.bound));
+    co_await trap.fail(ConvertStep::AwaitScript, whyNotFinished(end, m_options.bound));
     // Whatever the script left is not a finished page of this entry.
     giveUp(folder);
     co_return false;
@@ -256,18 +260,19 @@ void ScriptRasteriserStage::cancel()
 
 void ScriptRasteriserStage::giveUp(const QString &folder)
 {
-    DeleteFileQuietly(folder + StagedName);
+    DeleteFileQuietly(folder + StagingFolder::InputName);
     clearPages(folder);
 }
 
 void ScriptRasteriserStage::clearPages(const QString &folder)
 {
-    for (const QString &name : ScriptSettings::allPageFileNames())
+    for (const QString &name : StagingFolder::PageNames)
         DeleteFileQuietly(folder + name);
 }
 
 QCoro::Task<ScriptRasteriserStage::ScriptEnd>
-ScriptRasteriserStage::runScript(QString folder, ScriptSettings settings, Lifetime::Watch stage)
+ScriptRasteriserStage::runScript(QString folder, ChildEnvironment environment,
+                                 Lifetime::Watch stage)
 {
     ScriptEnd end;
     const QString script = scriptPath();
@@ -281,13 +286,12 @@ ScriptRasteriserStage::runScript(QString folder, ScriptSettings settings, Lifeti
         co_return end;
     }
 
-    qint32 windowStyle = 0; // hidden
-    ShellStart start;
-    // The script is started within this call, so it inherits the settings.
-    const ScopedEnvironment environment(settings.environment());
-    auto wait = ShellOpenAndWait(m_shell, u'"' + script + u'"', windowStyle, folder, &start);
+    qint32 windowStyle = ShellLaunch::Hidden;
+    ShellLaunch::Start start;
+    auto wait = ShellLaunch::launchAndWait(m_shell, u'"' + script + u'"', windowStyle, folder,
+                                           &start, environment);
     if (start.failure) {
-        end.startFailure = u"%1: %2"_s.arg(start.failure->description, script);
+        end.startFailure = u"%1: %2"_s.arg(*start.failure, script);
         co_return end;
     }
     end.started = true;
@@ -334,6 +338,6 @@ QString ScriptRasteriserStage::whyNotFinished(const ScriptEnd &end, std::chrono:
     }
     return lead +
            u"it ended with exit status %1 without removing %2"_s.arg(end.exitStatus)
-               .arg(StagedName) +
+               .arg(StagingFolder::InputName) +
            lastWords(end.errorLine);
 }

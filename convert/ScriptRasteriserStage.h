@@ -2,8 +2,8 @@
 
 #include "convert/RasteriserStage.h"
 #include "convert/ScriptRasteriserOptions.h"
-#include "convert/ScriptSettings.h"
 #include "core/Lifetime.h"
+#include "platform/ChildEnvironment.h"
 
 #include <chrono>
 #include <memory>
@@ -57,7 +57,7 @@ private:
     // Takes the run's lock in `folder`; "" when taken, otherwise why not.
     static QString takeLock(const QString &folder, std::unique_ptr<QLockFile> &lock);
     void setBusyPointer();
-    QCoro::Task<ScriptEnd> runScript(QString folder, ScriptSettings settings,
+    QCoro::Task<ScriptEnd> runScript(QString folder, ChildEnvironment environment,
                                      Lifetime::Watch stage);
     void giveUp(const QString &folder);
     static void clearPages(const QString &folder);

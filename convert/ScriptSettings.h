@@ -1,33 +1,48 @@
 #pragma once
 
+#include "platform/ChildEnvironment.h"
 #include "platform/keystore/PdfWriterOptions.h"
 
-#include <QByteArray>
-#include <QList>
-#include <QPair>
+#include <chrono>
 #include <QSize>
 #include <QString>
 
+struct EpsHeader;
 class RegistryStore;
 
-// What the rasterising script is told to make for the printer's next page:
-// the page size in points, paper or figure, the kind of page and its
-// resolution. All of it comes from the virtual printer's key, where the
-// printer program reads it too, so the page the script draws is the page the
-// printer places: one rule for the paper, kept on our side.
+// What the rasterising script is told to make for the printer's next page,
+// and within which limits. The page size in points, paper or figure, the
+// kind of page and its resolution come from the virtual printer's key, where
+// the printer program reads them too, so the page the script draws is the
+// page the printer places. Every value the script works with is handed over
+// from here; the script keeps a fallback for the paper alone (A4, so that
+// a page is never sized by the system's paper settings).
 struct ScriptSettings
 {
     QSize pagePoints{595, 842}; // A4 when no key is there to ask
     PdfWriterOptions options;
+    // How long Ghostscript may take for one figure, all its runs together.
+    std::chrono::seconds timeLimit = defaultTimeLimit();
+    // How much memory Ghostscript may use, in KiB.
+    qint64 memoryKb = defaultMemoryKb();
+    int jpegQuality = defaultJpegQuality(); // 1 to 100
 
     static ScriptSettings fromPrinterKey(const RegistryStore &store);
 
+    // The limits and quality may be set in this program's environment, for
+    // a slow machine or a test that needs a short limit: EPS2JPG_TIMEOUT in
+    // whole seconds (else 120), EPS2JPG_MEMORY_KB (else 2 GiB) and
+    // EPS2JPG_QUALITY from 1 to 100 (else 90). A value that is not a usable
+    // number means the default.
+    static std::chrono::seconds defaultTimeLimit();
+    static qint64 defaultMemoryKb();
+    static int defaultJpegQuality();
+
     // The file the script leaves in the staging folder.
     QString pageFileName() const;
-    // The script's environment entries that carry these settings.
-    QList<QPair<QByteArray, QByteArray>> environment() const;
-
-    // Every name the script may leave a page under, so a stale one of any
-    // kind can be cleared before an entry.
-    static const QStringList &allPageFileNames();
+    // The script's environment for the staged file read as `header`: these
+    // settings, where the file's PostScript is and its box, or why it has
+    // none. Every variable is set, empty when it has nothing to say, so one
+    // in this program's own environment never reaches the script.
+    ChildEnvironment environment(const EpsHeader &header) const;
 };

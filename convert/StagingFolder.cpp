@@ -1,5 +1,7 @@
 #include "convert/StagingFolder.h"
 
+#include "platform/keystore/UserFolders.h"
+
 #include <cerrno>
 #include <cstring>
 #include <QDir>
@@ -43,10 +45,7 @@ QString choose(const QString &applicationFolder)
 
 QString perUser()
 {
-    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (cache.isEmpty() || QDir::isRelativePath(cache))
-        cache = QDir::homePath() + u"/.cache"_s;
-    return cache + u"/pressling/ps/"_s;
+    return UserFolders::cacheHome() + u"/pressling/ps/"_s;
 }
 
 QString makePrivate(const QString &folder)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The folder where each input is staged as current.eps for the rasterising
 // script, always given with a trailing "/".
@@ -9,6 +10,18 @@
 // where the image or the PDF's staging name will be written, so it must be
 // ours alone: a folder that others may write to is never used.
 namespace StagingFolder {
+
+// The names the stage and the script share: the staged input, and the page
+// the script leaves, one of three kinds. The script spells them too, as the
+// other side of this contract; nothing else does.
+inline const QString InputName = QStringLiteral("current.eps");
+inline const QString JpegPageName = QStringLiteral("current.jpg");
+inline const QString PngPageName = QStringLiteral("current.png");
+inline const QString PdfPageName = QStringLiteral("current.pdf");
+
+// Every name the script may leave a page under, so a stale one of any kind
+// can be cleared before an entry.
+inline const QStringList PageNames{JpegPageName, PngPageName, PdfPageName};
 
 // The application's ps folder when this user may write to it and nobody else
 // may (a copy run from its build folder or installed in the user's own

@@ -16,9 +16,9 @@ constexpr qsizetype PathBufferSize = 512;
 constexpr int HomePageNumber = 7;
 } // namespace
 
-QString SpecialFolderPath(qint32 folderId)
+QString SpecialFolderPath(SpecialFolder folder)
 {
-    if (folderId != DesktopFolder)
+    if (folder != SpecialFolder::Desktop)
         return {};
     // The desktop location is named even where the folder was never made;
     // only a folder that is really there counts.
@@ -33,7 +33,7 @@ QString SpecialFolderPath(qint32 folderId)
 
 QString DefaultOutputFolder()
 {
-    const QString buffer = SpecialFolderPath(DesktopFolder);
+    const QString buffer = SpecialFolderPath(SpecialFolder::Desktop);
     const qsizetype end = buffer.lastIndexOf(QChar(0));
     QString folder = end >= 0 ? buffer.left(end) : QDir::homePath();
     if (!folder.endsWith(u'/'))

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QtGlobal>
 
 class Clock;
 class RandomSource;
@@ -13,14 +12,17 @@ class Shell;
 // The maker's home page, opened on about one start in a hundred.
 inline constexpr char16_t HomePageAddress[] = u"https://pressling.example/";
 
-// The special folder that stands for the user's desktop.
-inline constexpr qint32 DesktopFolder = 0;
+// The folders the shell knows by a name of their own.
+enum class SpecialFolder
+{
+    Desktop = 0,
+};
 
 // The path of a special folder as the shell hands it over: a buffer of 512
 // characters holding the path, a NUL, then blanks. Cutting it is the caller's
-// work. "" when the folder cannot be named (an unknown id, or no desktop
+// work. "" when the folder cannot be named (an unknown one, or no desktop
 // folder on this machine).
-QString SpecialFolderPath(qint32 folderId);
+QString SpecialFolderPath(SpecialFolder folder);
 
 // The desktop folder with one trailing "/"; the home folder with one trailing
 // "/" on a machine without a desktop folder.

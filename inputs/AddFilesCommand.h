@@ -4,9 +4,19 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QStringView>
 
 class Dialogs;
 class InputList;
+
+// The steps of "Add EPS File(s)" that can fail, by the numbers its error box
+// shows.
+enum class AddFilesStep : int
+{
+    ChooseFiles = 112, // the open-files dialog
+    AddOneFile = 122,
+    AddSelection = 140, // several files, as one batch
+};
 
 // "Add EPS File(s)": the open-files dialog, and every file chosen in it
 // appended to the list in the order the dialog returned them.
@@ -23,7 +33,9 @@ public:
 
     explicit AddFilesCommand(Parts parts, QObject *parent = nullptr);
 
-    QCoro::Task<> PushButton1_Click();
+    QCoro::Task<> addFiles();
+    // The name the "Application Error" box gives this command.
+    static constexpr QStringView ErrorLocation = u"PushButton1_Click";
 
 private:
     Parts m_parts;

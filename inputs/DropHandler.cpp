@@ -48,7 +48,7 @@ QStringList DropHandler::droppedPaths(const QMimeData &data)
     return paths;
 }
 
-QCoro::Task<> DropHandler::ListView1_OLEDragDrop(QStringList paths)
+QCoro::Task<> DropHandler::addDropped(QStringList paths)
 {
     // The list goes away with the window, possibly in the middle of a scan.
     const Lifetime::Watch owner = m_lifetime.watch();

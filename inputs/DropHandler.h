@@ -26,7 +26,7 @@ public:
 
     // Adds the dropped paths in their order. A path that no longer exists or
     // cannot be read is skipped; the rest of the drop still goes in.
-    QCoro::Task<> ListView1_OLEDragDrop(QStringList paths);
+    QCoro::Task<> addDropped(QStringList paths);
 
 private:
     InputList &m_list;

@@ -15,8 +15,8 @@ void RemoveCurrentRow(InputList &list, int currentPosition)
     }
 }
 
-QCoro::Task<> PushButton6_Click(InputList &list, Dialogs &dialogs)
+QCoro::Task<> ClearList(InputList &list, Dialogs &dialogs)
 {
-    ErrorTrap trap(dialogs, u"PushButton6_Click"_s);
-    co_await trap.step(100, [&] { list.clear(); });
+    ErrorTrap trap(dialogs, ClearListErrorLocation.toString());
+    co_await trap.step(ClearListStep::ClearRows, [&] { list.clear(); });
 }

@@ -14,6 +14,14 @@ namespace {
 constexpr qsizetype ErrorTailBytes = 4096;
 } // namespace
 
+QProcessEnvironment withAdditions(const ChildEnvironment &additions)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto &[name, value] : additions)
+        environment.insert(QString::fromLocal8Bit(name), QString::fromLocal8Bit(value));
+    return environment;
+}
+
 ChildProcess::ChildProcess(QObject *parent) : QObject(parent), m_process(new QProcess(this))
 {
     connect(m_process, &QProcess::readyReadStandardError, this, &ChildProcess::collectErrorOutput);
@@ -48,10 +56,12 @@ ChildProcess::~ChildProcess()
 }
 
 bool ChildProcess::start(const QString &program, const QStringList &arguments,
-                         const QString &folder)
+                         const QString &folder, const ChildEnvironment &environment)
 {
     m_process->setProgram(program);
     m_process->setArguments(arguments);
+    if (!environment.isEmpty())
+        m_process->setProcessEnvironment(withAdditions(environment));
     if (!folder.isEmpty())
         m_process->setWorkingDirectory(folder);
     m_process->setStandardInputFile(QProcess::nullDevice());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ChildEnvironment.h"
+
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -7,6 +9,10 @@
 #include <QStringList>
 
 class QProcess;
+class QProcessEnvironment;
+
+// This program's environment with `additions` on top.
+QProcessEnvironment withAdditions(const ChildEnvironment &additions);
 
 // A program started directly (no shell) as a child of this one, in a process
 // group of its own so that stopping it also stops whatever it started. It
@@ -29,10 +35,12 @@ public:
     ~ChildProcess() override;
 
     // Starts `program` with `arguments` in `folder` (the current folder when
-    // empty). Returns false when it could not even be started; the child has
-    // then ended with NotStartedStatus. A program that fails to execute later
-    // ends the same way.
-    bool start(const QString &program, const QStringList &arguments, const QString &folder);
+    // empty), with `environment` on top of this program's. Returns false when
+    // it could not even be started; the child has then ended with
+    // NotStartedStatus. A program that fails to execute later ends the same
+    // way.
+    bool start(const QString &program, const QStringList &arguments, const QString &folder,
+               const ChildEnvironment &environment = {});
 
     bool hasEnded() const { return m_ended; }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <utility>
 
 // Every modal question the program asks goes through this seam, so tests can
@@ -11,21 +12,21 @@
 class Dialogs
 {
 public:
-    // Style words of the message box.
-    enum Style : int
+    // The buttons and the icon of a message box.
+    enum class BoxStyle
     {
-        OkOnly = 0,
-        YesNo = 4,
-        Warning = 48,
-        Information = 64,
+        OkOnly,      // OK alone, no icon
+        YesNo,       // Yes and No, Yes the default
+        Warning,     // OK alone, warning icon
+        Information, // OK alone, information icon
     };
 
-    // Answers of the message box.
-    enum Answer : int
+    // The button the user closed a message box with.
+    enum class Answer
     {
-        Ok = 1,
-        Yes = 6,
-        No = 7,
+        Ok,
+        Yes,
+        No,
     };
 
     // Lets the asker take back a question whose answer it no longer needs:
@@ -50,24 +51,23 @@ public:
 
     virtual ~Dialogs() = default;
 
-    // Style 0: OK alone, no icon; 48: OK alone, warning icon; 64: OK alone,
-    // information icon; 4: Yes and No, Yes the default. Returns Ok, Yes or No.
-    virtual QCoro::Task<int> messageBox(QString text, int style, QString title) = 0;
+    // Returns Ok for a box with OK alone, Yes or No for a Yes/No box.
+    virtual QCoro::Task<Answer> messageBox(QString text, BoxStyle style, QString title) = 0;
 
-    // A Yes/No question (style 4) that `dismissal` can shut before the user
-    // answers. Dialogs that answer at once need no more than the plain box.
-    virtual QCoro::Task<int> question(QString text, QString title, Dismissal &dismissal)
+    // A Yes/No question that `dismissal` can shut before the user answers.
+    // Dialogs that answer at once need no more than the plain box.
+    virtual QCoro::Task<Answer> question(QString text, QString title, Dismissal &dismissal)
     {
         (void)dismissal;
-        return messageBox(std::move(text), YesNo, std::move(title));
+        return messageBox(std::move(text), BoxStyle::YesNo, std::move(title));
     }
 
     // Returns the answer, or "" when the user cancels.
     virtual QCoro::Task<QString> inputBox(QString prompt, QString title, QString defaultText) = 0;
 
-    // Returns "" on cancel, one full path for one file, or the folder followed
-    // by a NUL and a name for each of several files.
-    virtual QCoro::Task<QString> openFiles(QString title, QString filter) = 0;
+    // Returns the full path of every file chosen, in the dialog's order; none
+    // on cancel.
+    virtual QCoro::Task<QStringList> openFiles(QString title, QString filter) = 0;
 
     // Returns the chosen folder without a trailing "/" (the root stays "/"),
     // or "" on cancel.

@@ -1,19 +1,19 @@
 #include "platform/Printer.h"
 
-#include "core/RuntimeError.h"
+#include "platform/RuntimeError.h"
 
 using namespace Qt::StringLiterals;
 
-void Printer::setScaleMode(int mode)
+void Printer::setScaleMode(ScaleMode mode)
 {
-    if (mode != Twips && mode != Pixels)
+    if (mode != ScaleMode::Twips && mode != ScaleMode::Pixels)
         throw RuntimeError(u"Invalid property value"_s);
     m_scaleMode = mode;
 }
 
 double Printer::unitsPerPixel() const
 {
-    return m_scaleMode == Pixels ? 1.0 : 1440.0 / resolution();
+    return m_scaleMode == ScaleMode::Pixels ? 1.0 : 1440.0 / resolution();
 }
 
 double Printer::scaleWidth() const

@@ -15,21 +15,20 @@ class PrintJob;
 class Printer
 {
 public:
-    // Scale modes: twips (1/1440 inch, the initial mode) and the printer's
-    // own device pixels.
-    enum ScaleMode : int
+    // The units the page is measured in.
+    enum class ScaleMode
     {
-        Twips = 1,
-        Pixels = 3,
+        Twips = 1,  // 1/1440 inch, the initial mode
+        Pixels = 3, // the printer's own device pixels
     };
 
     virtual ~Printer() = default;
 
     virtual QString deviceName() const = 0;
 
-    int scaleMode() const { return m_scaleMode; }
+    ScaleMode scaleMode() const { return m_scaleMode; }
     // Throws RuntimeError for a mode other than Twips or Pixels.
-    void setScaleMode(int mode);
+    void setScaleMode(ScaleMode mode);
 
     // The drawable area of the page in the current scale units.
     double scaleWidth() const;
@@ -57,5 +56,5 @@ protected:
 private:
     double unitsPerPixel() const;
 
-    int m_scaleMode = Twips;
+    ScaleMode m_scaleMode = ScaleMode::Twips;
 };

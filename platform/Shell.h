@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ChildEnvironment.h"
+
 #include <memory>
 #include <QString>
 #include <QtGlobal>
@@ -20,9 +22,10 @@ public:
     // `folder`; a folder or a document is handed to the desktop's opener,
     // detached. A file text in double quotes loses the quotes. When a child
     // process was started, `started` receives it so the caller can wait for it.
+    // A program started gets `environment` on top of this program's.
     virtual qint32 shellExecute(QString verb, QString file, QString parameters, QString folder,
-                                int showCommand,
-                                std::shared_ptr<ChildProcess> *started = nullptr) = 0;
+                                int showCommand, std::shared_ptr<ChildProcess> *started = nullptr,
+                                const ChildEnvironment &environment = {}) = 0;
 
     // Hands an address, folder or document to the desktop's opener, detached,
     // without waiting or looking at the result.

@@ -82,7 +82,8 @@ void silence(QProcess &process)
 SystemShell::SystemShell(QString opener) : m_opener(std::move(opener)) {}
 
 qint32 SystemShell::shellExecute(QString verb, QString file, QString parameters, QString folder,
-                                 int, std::shared_ptr<ChildProcess> *started)
+                                 int, std::shared_ptr<ChildProcess> *started,
+                                 const ChildEnvironment &environment)
 {
     if (started)
         started->reset();
@@ -120,7 +121,7 @@ qint32 SystemShell::shellExecute(QString verb, QString file, QString parameters,
             return codeFor(errno, path);
         if (!runnableFormat(path))
             return BadFormat;
-        return startProgram(path, parameters, folder, started);
+        return startProgram(path, parameters, folder, started, environment);
     }
     if (::access(native.constData(), R_OK) != 0)
         return codeFor(errno, path);
@@ -133,7 +134,8 @@ void SystemShell::openDetached(QString target)
 }
 
 qint32 SystemShell::startProgram(const QString &path, const QString &parameters,
-                                 const QString &folder, std::shared_ptr<ChildProcess> *started)
+                                 const QString &folder, std::shared_ptr<ChildProcess> *started,
+                                 const ChildEnvironment &environment)
 {
     const QStringList arguments = QProcess::splitCommand(parameters);
     if (!started) {
@@ -142,12 +144,14 @@ qint32 SystemShell::startProgram(const QString &path, const QString &parameters,
         process.setProgram(path);
         process.setArguments(arguments);
         process.setWorkingDirectory(folder);
+        if (!environment.isEmpty())
+            process.setProcessEnvironment(withAdditions(environment));
         silence(process);
         return process.startDetached() ? Accepted : OutOfMemory;
     }
     auto child = std::make_shared<ChildProcess>();
     // The checks above leave only a lack of resources to fail the start.
-    if (!child->start(path, arguments, folder))
+    if (!child->start(path, arguments, folder, environment))
         return OutOfMemory;
     *started = std::move(child);
     return Accepted;

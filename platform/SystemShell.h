@@ -16,12 +16,14 @@ public:
     explicit SystemShell(QString opener = QStringLiteral("xdg-open"));
 
     qint32 shellExecute(QString verb, QString file, QString parameters, QString folder,
-                        int showCommand, std::shared_ptr<ChildProcess> *started = nullptr) override;
+                        int showCommand, std::shared_ptr<ChildProcess> *started = nullptr,
+                        const ChildEnvironment &environment = {}) override;
     void openDetached(QString target) override;
 
 private:
     qint32 startProgram(const QString &path, const QString &parameters, const QString &folder,
-                        std::shared_ptr<ChildProcess> *started);
+                        std::shared_ptr<ChildProcess> *started,
+                        const ChildEnvironment &environment);
     qint32 handToOpener(const QString &target);
 
     QString m_opener;

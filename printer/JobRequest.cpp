@@ -1,5 +1,7 @@
 #include "JobRequest.h"
 
+#include "platform/keystore/PdfWriterOptions.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -99,13 +101,15 @@ in the file Software/Quillmark PDF Writer.ini):
   PaperSize     the paper ("a4", "letter", ...); without it the system's
                 default paper (PAPERSIZE, PAPERCONF, /etc/papersize), else A4
   Page          "paper" (the default) or "figure" to fit the page to the job
-  Resolution    dots per inch of an image on a figure page, 72 to 1200
-                (default 300)
+  Resolution    dots per inch of an image on a figure page, %1 to %2
+                (default %3)
 Compression ("jpeg" or "lossless") and VectorPages ("0" or "1") are kept
 there too, for the program that renders the jobs.
 
 Exit status: 0 the PDF was written, or the preferences window was closed; 1
 the job failed (the reason is the last line on standard error); 2 the command
 line makes no job; 3 the job was cancelled in the save dialog.
-)"_s;
+)"_s.arg(PdfWriterOptions::MinResolution)
+        .arg(PdfWriterOptions::MaxResolution)
+        .arg(PdfWriterOptions().resolution);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImportedPage.h"
+#include "platform/keystore/PdfWriterOptions.h"
 
 #include <optional>
 #include <QByteArray>
@@ -15,7 +16,7 @@ struct PageSetup
     // at `resolution` dots per inch, a PDF's visible box. Otherwise the page
     // is `paper`.
     bool fitToFigure = false;
-    int resolution = 300;
+    int resolution = PdfWriterOptions().resolution;
     QSizeF paper;
     // Where the job goes on paper, in points from the page's top-left
     // corner; nothing for the whole page. An image is stretched over it, a

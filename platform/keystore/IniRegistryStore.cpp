@@ -1,5 +1,7 @@
 #include "platform/keystore/IniRegistryStore.h"
 
+#include "platform/keystore/UserFolders.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -57,10 +59,7 @@ QString IniRegistryStore::defaultRoot()
     const QString chosen = qEnvironmentVariable(RootVariable);
     if (!chosen.isEmpty())
         return chosen;
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty() || QDir::isRelativePath(config))
-        config = QDir::homePath() + u"/.config"_s;
-    return config + u"/quillmark-registry"_s;
+    return UserFolders::configHome() + u"/quillmark-registry"_s;
 }
 
 QString IniRegistryStore::fileOf(const QString &keyPath) const

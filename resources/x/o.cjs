@@ -4,7 +4,7 @@
  * window's own fonts left as they are.
  */
 
-QWidget#Form1 {
+QWidget#mainWindow {
     background-color: #eef2f3;
 }
 
@@ -25,21 +25,21 @@ QPushButton:pressed {
     background-color: #cde4e4;
 }
 
-QPushButton#PushButton2 {
+QPushButton#startButton {
     color: #ffffff;
     background-color: #2a7375;
     border-color: #21605f;
 }
 
-QPushButton#PushButton2:hover {
+QPushButton#startButton:hover {
     background-color: #32878a;
 }
 
-QPushButton#PushButton2:pressed {
+QPushButton#startButton:pressed {
     background-color: #21605f;
 }
 
-QGroupBox#Frame1 {
+QGroupBox#outputFolderBox {
     color: #2a7375;
     background-color: #f7f9fa;
     border: 1px solid #c9d5d8;
@@ -47,7 +47,7 @@ QGroupBox#Frame1 {
     margin-top: 7px;
 }
 
-QGroupBox#Frame1::title {
+QGroupBox#outputFolderBox::title {
     subcontrol-origin: margin;
     subcontrol-position: top left;
     left: 10px;
@@ -69,7 +69,7 @@ QLineEdit:focus {
     border-color: #2a7375;
 }
 
-QTreeView#ListView1 {
+QTreeView#inputListView {
     color: #1d2b36;
     background-color: #ffffff;
     border: 1px solid #b4c4c8;
@@ -78,7 +78,7 @@ QTreeView#ListView1 {
     selection-color: #ffffff;
 }
 
-QTreeView#ListView1 QHeaderView::section {
+QTreeView#inputListView QHeaderView::section {
     color: #2a4a55;
     background-color: #e2eaec;
     border: none;
@@ -87,13 +87,13 @@ QTreeView#ListView1 QHeaderView::section {
     padding: 1px 6px;
 }
 
-QProgressBar#ProgressBar1 {
+QProgressBar#progressBar {
     background-color: #ffffff;
     border: 1px solid #b4c4c8;
     border-radius: 5px;
 }
 
-QProgressBar#ProgressBar1::chunk {
+QProgressBar#progressBar::chunk {
     background-color: #f08c28;
     border-radius: 4px;
 }
@@ -105,7 +105,7 @@ QProgressBar#ProgressBar1::chunk {
  * stands in for the desktop's dotted focus box inside the button.
  */
 QPushButton:focus,
-QPushButton#PushButton2:focus {
+QPushButton#startButton:focus {
     border: 2px solid #f08c28;
     padding: 0px 7px;
     outline: none;
@@ -116,7 +116,7 @@ QLineEdit:focus {
     padding: 0px 3px;
 }
 
-QTreeView#ListView1:focus {
+QTreeView#inputListView:focus {
     border: 2px solid #f08c28;
 }
 

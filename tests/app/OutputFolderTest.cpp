@@ -16,14 +16,14 @@ protected:
     {
         app.settings.values[FakeSettingsStore::outputFolder] = stored;
         app.start();
-        box = app.control<QLineEdit>("Text1");
+        box = app.control<QLineEdit>("outputFolderEdit");
         app.settings.writes.clear();
     }
 
     void browse(const QString &answer)
     {
         app.dialogs.folderAnswers.push_back(answer);
-        QTest::mouseClick(app.control<QPushButton>("PushButton4"), Qt::LeftButton);
+        QTest::mouseClick(app.control<QPushButton>("browseButton"), Qt::LeftButton);
         EXPECT_EVENTUALLY_EQ(app.dialogs.shown.size(), size_t(1));
     }
 
@@ -58,8 +58,8 @@ TEST_F(OutputFolderTest, aChosenFolderGetsOneTrailingSlash)
         fresh.start();
         fresh.settings.writes.clear();
         fresh.dialogs.folderAnswers.push_back(row.chosen);
-        QTest::mouseClick(fresh.control<QPushButton>("PushButton4"), Qt::LeftButton);
-        EXPECT_EVENTUALLY_EQ(fresh.control<QLineEdit>("Text1")->text(), row.text);
+        QTest::mouseClick(fresh.control<QPushButton>("browseButton"), Qt::LeftButton);
+        EXPECT_EVENTUALLY_EQ(fresh.control<QLineEdit>("outputFolderEdit")->text(), row.text);
         EXPECT_EQ(fresh.settings.writes, QStringList{row.text});
         ASSERT_EQ(fresh.dialogs.shown.size(), size_t(1));
         EXPECT_EQ(fresh.dialogs.shown[0].kind, u"folder"_s);

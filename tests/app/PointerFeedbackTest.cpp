@@ -49,9 +49,9 @@ protected:
 
     QWidget *surface(const char *name)
     {
-        if (QByteArrayView(name) == "Form1")
+        if (QByteArrayView(name) == "mainWindow")
             return app.window.get();
-        if (QByteArrayView(name) == "ListView1")
+        if (QByteArrayView(name) == "inputListView")
             return app.control<QTreeView>(name)->viewport();
         return app.control<QWidget>(name);
     }
@@ -61,8 +61,8 @@ protected:
     AppHarness app;
 };
 
-const char *const Buttons[] = {"PushButton1", "PushButton2", "PushButton3",
-                               "PushButton4", "PushButton6", "PushButton7"};
+const char *const Buttons[] = {"addFilesButton", "startButton", "addFolderButton",
+                               "browseButton",   "clearButton", "samplesButton"};
 
 TEST_F(PointerFeedbackTest, buttonsShowTheHandAndEveryOtherSurfaceTheOrdinaryPointer)
 {
@@ -73,21 +73,21 @@ TEST_F(PointerFeedbackTest, buttonsShowTheHandAndEveryOtherSurfaceTheOrdinaryPoi
         int from;
         int to;
     } table[] = {
-        {"PushButton1", Default, Hand}, {"PushButton2", Default, Hand},
-        {"PushButton3", Default, Hand}, {"PushButton4", Default, Hand},
-        {"PushButton6", Default, Hand}, {"PushButton7", Default, Hand},
-        {"PushButton1", Hand, Hand},    {"Form1", Hand, Default},
-        {"Frame1", Hand, Default},      {"ListView1", Hand, Default},
-        {"Text1", Hand, Default},       {"Form1", Default, Default},
-        {"ProgressBar1", Hand, Hand},   {"ProgressBar1", Default, Default},
+        {"addFilesButton", Default, Hand},   {"startButton", Default, Hand},
+        {"addFolderButton", Default, Hand},  {"browseButton", Default, Hand},
+        {"clearButton", Default, Hand},      {"samplesButton", Default, Hand},
+        {"addFilesButton", Hand, Hand},      {"mainWindow", Hand, Default},
+        {"outputFolderBox", Hand, Default},  {"inputListView", Hand, Default},
+        {"outputFolderEdit", Hand, Default}, {"mainWindow", Default, Default},
+        {"progressBar", Hand, Hand},         {"progressBar", Default, Default},
     };
     for (const auto &row : table) {
         app.window->setMousePointer(row.from);
         QWidget *target = surface(row.surface);
         // The window's and the frame's own surfaces are their margins, away
         // from the controls they hold.
-        const bool container =
-            QByteArrayView(row.surface) == "Form1" || QByteArrayView(row.surface) == "Frame1";
+        const bool container = QByteArrayView(row.surface) == "mainWindow" ||
+                               QByteArrayView(row.surface) == "outputFolderBox";
         moveOver(target, container ? QPoint(3, 3) : target->rect().center());
         EXPECT_EQ(pointer(), row.to) << row.surface << " from " << row.from;
     }
@@ -97,7 +97,7 @@ TEST_F(PointerFeedbackTest, theListsHeaderIsPartOfTheList)
 {
     start();
     app.window->setMousePointer(Hand);
-    QHeaderView *header = app.control<QTreeView>("ListView1")->header();
+    QHeaderView *header = app.control<QTreeView>("inputListView")->header();
     moveOver(header->viewport());
     EXPECT_EQ(pointer(), Default);
 }
@@ -105,7 +105,7 @@ TEST_F(PointerFeedbackTest, theListsHeaderIsPartOfTheList)
 TEST_F(PointerFeedbackTest, enteringStraightOntoAButtonKeepsTheHand)
 {
     start();
-    auto *button = app.control<QPushButton>("PushButton7");
+    auto *button = app.control<QPushButton>("samplesButton");
     const QPoint onButton = button->mapTo(app.window.get(), button->rect().center());
     app.window->setMousePointer(Hand);
     enter(app.window.get(), onButton);
@@ -119,33 +119,34 @@ TEST_F(PointerFeedbackTest, theHourglassIsNeverReplaced)
 {
     start();
     app.window->setMousePointer(Busy);
-    for (const char *name : {"PushButton1", "PushButton2", "PushButton3", "PushButton4",
-                             "PushButton6", "PushButton7", "ListView1", "Text1", "ProgressBar1"})
+    for (const char *name :
+         {"addFilesButton", "startButton", "addFolderButton", "browseButton", "clearButton",
+          "samplesButton", "inputListView", "outputFolderEdit", "progressBar"})
         moveOver(surface(name));
-    moveOver(surface("Form1"), QPoint(3, 3));
-    moveOver(surface("Frame1"), QPoint(3, 3));
-    enter(surface("PushButton2"), QPoint(5, 5));
+    moveOver(surface("mainWindow"), QPoint(3, 3));
+    moveOver(surface("outputFolderBox"), QPoint(3, 3));
+    enter(surface("startButton"), QPoint(5, 5));
     EXPECT_EQ(pointer(), Busy);
 }
 
 TEST_F(PointerFeedbackTest, theBusyCursorShowsOverEveryControlAndTheirOwnComeBackAfter)
 {
     start();
-    auto *text = app.control<QLineEdit>("Text1");
+    auto *text = app.control<QLineEdit>("outputFolderEdit");
     ASSERT_EQ(text->cursor().shape(), Qt::IBeamCursor);
     app.window->setMousePointer(Busy);
     EXPECT_EQ(app.window->cursor().shape(), Qt::WaitCursor);
     EXPECT_EQ(text->cursor().shape(), Qt::WaitCursor);
     for (const char *name : Buttons)
         EXPECT_EQ(surface(name)->cursor().shape(), Qt::WaitCursor) << name;
-    EXPECT_EQ(surface("ListView1")->cursor().shape(), Qt::WaitCursor);
+    EXPECT_EQ(surface("inputListView")->cursor().shape(), Qt::WaitCursor);
 
     app.window->setMousePointer(Default);
     EXPECT_EQ(text->cursor().shape(), Qt::IBeamCursor);
     EXPECT_EQ(app.window->cursor().shape(), Qt::ArrowCursor);
-    moveOver(surface("PushButton3"));
+    moveOver(surface("addFolderButton"));
     EXPECT_EQ(pointer(), Hand);
-    moveOver(surface("Form1"), QPoint(3, 3));
+    moveOver(surface("mainWindow"), QPoint(3, 3));
     EXPECT_EQ(pointer(), Default);
 }
 
@@ -154,16 +155,16 @@ TEST_F(PointerFeedbackTest, aRunKeepsTheHourglassAndTheHandComesBackAfterIt)
     start();
     app.window->inputList().add(u"/eps/a.eps"_s);
     app.rasteriser.gate.close();
-    QTest::mouseClick(app.control<QPushButton>("PushButton2"), Qt::LeftButton);
+    QTest::mouseClick(app.control<QPushButton>("startButton"), Qt::LeftButton);
     EXPECT_EVENTUALLY(app.window->conversionRun().isRunning());
     EXPECT_EQ(pointer(), Busy);
-    moveOver(surface("PushButton1"));
-    moveOver(surface("Text1"));
+    moveOver(surface("addFilesButton"));
+    moveOver(surface("outputFolderEdit"));
     EXPECT_EQ(pointer(), Busy);
     app.rasteriser.gate.open();
     EXPECT_EVENTUALLY(!app.window->conversionRun().isRunning());
     EXPECT_EQ(pointer(), Default);
-    moveOver(surface("PushButton1"));
+    moveOver(surface("addFilesButton"));
     EXPECT_EQ(pointer(), Hand);
 }
 
@@ -171,19 +172,19 @@ TEST_F(PointerFeedbackTest, theHandComesFromTheCursorFile)
 {
     app.folder.addShipped(u"HAND-M.CUR"_s);
     start();
-    moveOver(surface("PushButton4"));
+    moveOver(surface("browseButton"));
     ASSERT_EQ(pointer(), Hand);
     const QCursor shown = app.window->cursor();
     EXPECT_EQ(shown.shape(), Qt::BitmapCursor);
     EXPECT_EQ(shown.hotSpot(), app.window->mouseIcon()->hotSpot());
     // A button has no cursor of its own and shows the window's.
-    EXPECT_EQ(surface("PushButton4")->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(surface("browseButton")->cursor().shape(), Qt::BitmapCursor);
 }
 
 TEST_F(PointerFeedbackTest, withoutTheCursorFileTheHandStateShowsTheArrow)
 {
     start();
-    moveOver(surface("PushButton4"));
+    moveOver(surface("browseButton"));
     EXPECT_EQ(pointer(), Hand);
     EXPECT_FALSE(app.window->mouseIcon().has_value());
     EXPECT_EQ(app.window->cursor().shape(), Qt::ArrowCursor);

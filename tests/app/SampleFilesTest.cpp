@@ -36,7 +36,7 @@ protected:
     void press()
     {
         const size_t before = app.dialogs.shown.size();
-        QTest::mouseClick(app.control<QPushButton>("PushButton7"), Qt::LeftButton);
+        QTest::mouseClick(app.control<QPushButton>("samplesButton"), Qt::LeftButton);
         EXPECT_EVENTUALLY_EQ(app.dialogs.shown.size(), before + 1);
     }
 
@@ -46,7 +46,7 @@ protected:
 TEST_F(SampleFilesTest, everyFileIsListedHiddenAndTextFilesTooButNoFolders)
 {
     app.start();
-    app.dialogs.messageAnswers.push_back(Dialogs::No);
+    app.dialogs.messageAnswers.push_back(Dialogs::Answer::No);
     press();
     const QStringList listed = entries(app.window->inputList());
     EXPECT_EQ(listed.size(), 5);
@@ -58,11 +58,11 @@ TEST_F(SampleFilesTest, everyFileIsListedHiddenAndTextFilesTooButNoFolders)
 TEST_F(SampleFilesTest, theQuestionIsAskedWordForWordWithYesAndNo)
 {
     app.start();
-    app.dialogs.messageAnswers.push_back(Dialogs::No);
+    app.dialogs.messageAnswers.push_back(Dialogs::Answer::No);
     press();
     ASSERT_EQ(app.dialogs.shown.size(), size_t(1));
     EXPECT_EQ(app.dialogs.shown[0].text, Question);
-    EXPECT_EQ(app.dialogs.shown[0].style, Dialogs::YesNo);
+    EXPECT_EQ(app.dialogs.shown[0].style, Dialogs::BoxStyle::YesNo);
     EXPECT_EQ(app.dialogs.shown[0].title, u"Pressling"_s);
 }
 
@@ -70,7 +70,7 @@ TEST_F(SampleFilesTest, pressingTwiceListsEverySampleTwiceAfterWhatWasThere)
 {
     app.start();
     app.window->inputList().add(u"/mine.eps"_s);
-    app.dialogs.messageAnswers = {Dialogs::No, Dialogs::No};
+    app.dialogs.messageAnswers = {Dialogs::Answer::No, Dialogs::Answer::No};
     press();
     const QStringList once = entries(app.window->inputList()).mid(1);
     press();
@@ -82,10 +82,10 @@ TEST_F(SampleFilesTest, pressingTwiceListsEverySampleTwiceAfterWhatWasThere)
 TEST_F(SampleFilesTest, noOpensNothingAndYesOpensTheSamplesFolder)
 {
     app.start();
-    app.dialogs.messageAnswers.push_back(Dialogs::No);
+    app.dialogs.messageAnswers.push_back(Dialogs::Answer::No);
     press();
     EXPECT_TRUE(app.shell.opened.isEmpty());
-    app.dialogs.messageAnswers.push_back(Dialogs::Yes);
+    app.dialogs.messageAnswers.push_back(Dialogs::Answer::Yes);
     press();
     EXPECT_EQ(app.shell.opened, QStringList{app.folder.path() + u"/Samples/"_s});
     EXPECT_EQ(app.window->inputList().count(), 10);
@@ -95,7 +95,7 @@ TEST(SampleFiles, withoutASamplesFolderTheQuestionIsStillAskedAndYesStillOpens)
 {
     AppHarness app;
     app.start();
-    finish(app.window->sampleFiles().PushButton7_Click());
+    finish(app.window->sampleFiles().addSamples());
     EXPECT_EQ(app.window->inputList().count(), 0);
     ASSERT_EQ(app.dialogs.shown.size(), size_t(1));
     EXPECT_EQ(app.dialogs.shown[0].text, Question);
@@ -107,7 +107,7 @@ TEST(SampleFiles, withoutAFileManagerYesReportsStep108)
     AppHarness app;
     InputList list;
     SampleFiles command(list, app.dialogs, nullptr, app.folder.path());
-    finish(command.PushButton7_Click());
+    finish(command.addSamples());
     ASSERT_EQ(app.dialogs.shown.size(), size_t(2));
     EXPECT_EQ(app.dialogs.shown[1].title, u"Application Error"_s);
     EXPECT_TRUE(app.dialogs.shown[1].text.contains(u"PushButton7_Click at line 108"_s));
@@ -118,8 +118,8 @@ TEST(SampleFiles, theShippedSamplesAreEncapsulatedPostScriptWithABoundingBox)
     AppHarness app;
     app.folder.addShipped(u"Samples"_s);
     app.start();
-    app.dialogs.messageAnswers.push_back(Dialogs::No);
-    finish(app.window->sampleFiles().PushButton7_Click());
+    app.dialogs.messageAnswers.push_back(Dialogs::Answer::No);
+    finish(app.window->sampleFiles().addSamples());
     const QStringList listed = entries(app.window->inputList());
     EXPECT_GE(listed.size(), 5);
     EXPECT_LE(listed.size(), 8);

@@ -1,6 +1,6 @@
 #include "app/ApplySkin.h"
 #include "app/SkinFramework.h"
-#include "core/RuntimeError.h"
+#include "platform/RuntimeError.h"
 #include "support/AppHarness.h"
 #include "support/RunAsNobody.h"
 #include "support/TestFiles.h"
@@ -53,7 +53,7 @@ protected:
     void expectPlain()
     {
         EXPECT_EQ(background(app.window.get()), QColor(Qt::white));
-        EXPECT_EQ(background(app.control<QGroupBox>("Frame1")), QColor(Qt::white));
+        EXPECT_EQ(background(app.control<QGroupBox>("outputFolderBox")), QColor(Qt::white));
         EXPECT_TRUE(app.window->styleSheet().isEmpty());
         EXPECT_TRUE(qApp->styleSheet().isEmpty());
     }
@@ -69,13 +69,13 @@ TEST_F(SkinTest, theButtonFaceDiffersFromWhiteHere)
 
 TEST_F(SkinTest, withoutASkinFileNothingIsDoneAndTheSkinIsNeverTouched)
 {
-    app.build().skinFramework1().setApplyOptions(6);
+    app.build().skinFramework().setApplyOptions(6);
     app.start();
     expectPlain();
-    EXPECT_FALSE(app.window->skinFramework1().isLoaded());
-    EXPECT_EQ(app.window->skinFramework1().applyOptions(), 6);
-    EXPECT_FALSE(app.window->skinFramework1().applyToNewWindows());
-    EXPECT_FALSE(app.window->skinFramework1().rejectFaultySkin());
+    EXPECT_FALSE(app.window->skinFramework().isLoaded());
+    EXPECT_EQ(app.window->skinFramework().applyOptions(), 6);
+    EXPECT_FALSE(app.window->skinFramework().applyToNewWindows());
+    EXPECT_FALSE(app.window->skinFramework().rejectFaultySkin());
 }
 
 TEST_F(SkinTest, aHiddenSkinFileOrAFolderInItsPlaceCountsAsAbsent)
@@ -83,12 +83,12 @@ TEST_F(SkinTest, aHiddenSkinFileOrAFolderInItsPlaceCountsAsAbsent)
     app.folder.write(u"x/.o.cjs"_s, shippedSkin().toUtf8());
     app.start();
     expectPlain();
-    EXPECT_FALSE(app.window->skinFramework1().isLoaded());
+    EXPECT_FALSE(app.window->skinFramework().isLoaded());
 
     AppHarness folder;
     folder.folder.makeFolder(u"x/o.cjs"_s);
     folder.start();
-    EXPECT_FALSE(folder.window->skinFramework1().isLoaded());
+    EXPECT_FALSE(folder.window->skinFramework().isLoaded());
     EXPECT_EQ(background(folder.window.get()), QColor(Qt::white));
 }
 
@@ -96,7 +96,7 @@ TEST_F(SkinTest, theShippedSkinDressesTheWindow)
 {
     app.folder.addShipped(u"x/o.cjs"_s);
     app.start();
-    const SkinFramework &skin = app.window->skinFramework1();
+    const SkinFramework &skin = app.window->skinFramework();
     EXPECT_TRUE(skin.isLoaded());
     EXPECT_EQ(app.window->styleSheet(), shippedSkin());
     EXPECT_EQ(qApp->styleSheet(), shippedSkin());
@@ -112,10 +112,11 @@ TEST_F(SkinTest, theSkinKeepsTheFontsOfTheWindowAndItsControls)
     app.folder.addShipped(u"x/o.cjs"_s);
     app.start();
     const auto header = [](AppHarness &harness) {
-        return harness.control<QTreeView>("ListView1")->header();
+        return harness.control<QTreeView>("inputListView")->header();
     };
     EXPECT_EQ(header(app)->font(), header(plain)->font());
-    for (const char *name : {"Frame1", "Text1", "ListView1", "PushButton1", "PushButton4"})
+    for (const char *name :
+         {"outputFolderBox", "outputFolderEdit", "inputListView", "addFilesButton", "browseButton"})
         EXPECT_EQ(app.control<QWidget>(name)->font(), plain.control<QWidget>(name)->font()) << name;
 }
 
@@ -129,9 +130,9 @@ TEST_F(SkinTest, theOptionMaskKeepsItsBitsAndGainsBitZero)
     for (const auto &row : table) {
         AppHarness harness;
         harness.folder.addShipped(u"x/o.cjs"_s);
-        harness.build().skinFramework1().setApplyOptions(row.before);
+        harness.build().skinFramework().setApplyOptions(row.before);
         harness.start();
-        EXPECT_EQ(harness.window->skinFramework1().applyOptions(), row.after) << row.before;
+        EXPECT_EQ(harness.window->skinFramework().applyOptions(), row.after) << row.before;
     }
 }
 
@@ -140,26 +141,26 @@ TEST_F(SkinTest, framesLabelsCheckBoxesAndOptionButtonsTakeTheButtonFaceOthersKe
     // A skin that styles none of these controls, so what shows is the
     // recolouring alone.
     app.folder.write(u"x/o.cjs"_s, "QToolTip { color: black; }");
-    Form1 &window = app.build();
+    MainWindow &window = app.build();
     auto *label = new QLabel(u"label"_s, &window);
     auto *check = new QCheckBox(u"check"_s, &window);
     auto *option = new QRadioButton(u"option"_s, &window);
-    auto *list = app.control<QTreeView>("ListView1");
-    auto *text = app.control<QLineEdit>("Text1");
+    auto *list = app.control<QTreeView>("inputListView");
+    auto *text = app.control<QLineEdit>("outputFolderEdit");
     const QColor listBase = background(list, QPalette::Base);
     const QColor textBase = background(text, QPalette::Base);
     app.start();
 
-    for (QWidget *recoloured :
-         {static_cast<QWidget *>(&window), static_cast<QWidget *>(app.control<QGroupBox>("Frame1")),
-          static_cast<QWidget *>(label), static_cast<QWidget *>(check),
-          static_cast<QWidget *>(option)})
+    for (QWidget *recoloured : {static_cast<QWidget *>(&window),
+                                static_cast<QWidget *>(app.control<QGroupBox>("outputFolderBox")),
+                                static_cast<QWidget *>(label), static_cast<QWidget *>(check),
+                                static_cast<QWidget *>(option)})
         EXPECT_EQ(background(recoloured), buttonFace()) << recoloured->objectName().toStdString();
-    for (const char *name :
-         {"PushButton1", "PushButton2", "PushButton3", "PushButton4", "PushButton6", "PushButton7"})
+    for (const char *name : {"addFilesButton", "startButton", "addFolderButton", "browseButton",
+                             "clearButton", "samplesButton"})
         EXPECT_EQ(background(app.control<QPushButton>(name), QPalette::Button), QColor(Qt::white))
             << name;
-    EXPECT_EQ(background(app.control<QProgressBar>("ProgressBar1")), QColor(Qt::white));
+    EXPECT_EQ(background(app.control<QProgressBar>("progressBar")), QColor(Qt::white));
     EXPECT_EQ(background(list, QPalette::Base), listBase);
     EXPECT_EQ(background(text, QPalette::Base), textBase);
 }
@@ -175,7 +176,7 @@ TEST_F(SkinTest, aSkinThatCannotBeReadOrAppliedLeavesTheWholePlainLook)
         harness.folder.write(u"x/o.cjs"_s, content);
         harness.start();
         EXPECT_EQ(background(harness.window.get()), QColor(Qt::white));
-        EXPECT_EQ(background(harness.control<QGroupBox>("Frame1")), QColor(Qt::white));
+        EXPECT_EQ(background(harness.control<QGroupBox>("outputFolderBox")), QColor(Qt::white));
         EXPECT_TRUE(harness.window->styleSheet().isEmpty());
         EXPECT_TRUE(qApp->styleSheet().isEmpty());
     }
@@ -183,7 +184,7 @@ TEST_F(SkinTest, aSkinThatCannotBeReadOrAppliedLeavesTheWholePlainLook)
 
 TEST_F(SkinTest, aSkinFileWithoutReadPermissionLeavesThePlainLook)
 {
-    if (rerunAsNobody())
+    if (rerunAsNobody({u"x/o.cjs"_s}))
         return;
     app.folder.addShipped(u"x/o.cjs"_s);
     QFile::setPermissions(app.folder.filePath(u"x/o.cjs"_s), QFile::WriteOwner);

@@ -1,6 +1,6 @@
 #include "app/CenterOnScreen.h"
-#include "platform/ScopedEnvironment.h"
 #include "support/AppHarness.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -15,7 +15,7 @@ namespace {
 
 QLineEdit *text1(const AppHarness &app)
 {
-    return app.control<QLineEdit>("Text1");
+    return app.control<QLineEdit>("outputFolderEdit");
 }
 
 TEST(StartUp, firstRunShowsTheDesktopFolderAndStoresIt)
@@ -117,7 +117,7 @@ TEST(StartUp, theHomePageOpensWhenTheTimeSeededDrawIsSeven)
 TEST(StartUp, theWindowIsCentredCaptionedAndHasItsIcon)
 {
     AppHarness app;
-    Form1 &window = app.build();
+    MainWindow &window = app.build();
     window.load();
     const QPointF centre = CentredPosition(QGuiApplication::primaryScreen()->geometry(),
                                            window.frameGeometry().size());

@@ -63,6 +63,17 @@ TEST(CommandLine, pathsAndOutputFolderInEveryForm)
     EXPECT_TRUE(parse({"--convert", "y.eps"}).outputFolder.isEmpty());
 }
 
+TEST(CommandLine, afterTheDoubleDashEveryArgumentIsAPath)
+{
+    const auto request =
+        parse({"--convert", "-o", "out", "--", "-h", "--version", "--help", "--", "-j2"});
+    EXPECT_EQ(request.action, Action::Convert);
+    EXPECT_EQ(request.outputFolder, u"out"_s);
+    EXPECT_EQ(request.paths,
+              (QStringList{u"-h"_s, u"--version"_s, u"--help"_s, u"--"_s, u"-j2"_s}));
+    EXPECT_EQ(request.jobs, 0);
+}
+
 TEST(CommandLine, jobsInEveryForm)
 {
     EXPECT_EQ(parse({"--convert", "a.eps"}).jobs, 0);

@@ -32,11 +32,11 @@ protected:
 TEST_F(ConversionRunTest, emptyListSaysNoFilesAddedAndTouchesNothing)
 {
     auto run = makeRun();
-    finish(run->PushButton2_Click());
+    finish(run->startConverting());
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].text, u"No files added."_s);
     EXPECT_EQ(dialogs.shown[0].title, u"Pressling"_s);
-    EXPECT_EQ(dialogs.shown[0].style, 0);
+    EXPECT_EQ(dialogs.shown[0].style, Dialogs::BoxStyle::OkOnly);
     EXPECT_TRUE(window.progress.empty());
     EXPECT_TRUE(window.pointerHistory.empty());
     EXPECT_TRUE(printer.handshakes.isEmpty());
@@ -46,12 +46,12 @@ TEST_F(ConversionRunTest, progressRisesPerEntryThenReturnsToZero)
 {
     auto run = makeRun();
     list.add(u"/eps/one.eps"_s);
-    finish(run->PushButton2_Click());
+    finish(run->startConverting());
     EXPECT_EQ(window.progress, (std::vector<double>{100, 0}));
 
     window.progress.clear();
     list.addMany({u"/eps/two.eps"_s, u"/eps/three.eps"_s, u"/eps/four.eps"_s});
-    finish(run->PushButton2_Click());
+    finish(run->startConverting());
     EXPECT_EQ(window.progress, (std::vector<double>{25, 50, 75, 100, 0}));
 }
 
@@ -59,7 +59,7 @@ TEST_F(ConversionRunTest, everyEntryGoesThroughBothStagesThenDone)
 {
     auto run = makeRun();
     list.addMany({u"/eps/chart.eps"_s, u"/other/chart.eps"_s, u"/eps/a.b.eps"_s});
-    finish(run->PushButton2_Click());
+    finish(run->startConverting());
 
     const QStringList outputs{u"/out/chart.pdf"_s, u"/out/chart.pdf"_s, u"/out/a.b.pdf"_s};
     EXPECT_EQ(printer.handshakes, outputs);
@@ -75,7 +75,7 @@ TEST_F(ConversionRunTest, pointersAreBusyPerEntryAndResetAtTheEnd)
 {
     auto run = makeRun();
     list.addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
-    finish(run->PushButton2_Click());
+    finish(run->startConverting());
     EXPECT_EQ(window.pointerHistory, (std::vector<int>{11, 11, 0}));
     // Step 196 resets the screen-wide pointer after every entry.
     EXPECT_EQ(window.screenPointerHistory, (std::vector<int>{0, 0}));
@@ -85,7 +85,7 @@ TEST_F(ConversionRunTest, nameWithoutDotIsReportedAt126AndAbandoned)
 {
     auto run = makeRun();
     list.addMany({u"/eps/README"_s, u"/eps/b.eps"_s});
-    finish(run->PushButton2_Click());
+    finish(run->startConverting());
 
     const QStringList shown = dialogs.messages();
     ASSERT_EQ(shown.size(), 2);
@@ -114,7 +114,7 @@ TEST_F(ConversionRunTest, failingStageStepIsReportedAndTheRunGoesOn)
     std::vector<EntryResult> results;
     QObject::connect(run.get(), &ConversionRun::entryFinished,
                      [&](const EntryResult &r) { results.push_back(r); });
-    finish(run->PushButton2_Click());
+    finish(run->startConverting());
 
     ASSERT_EQ(results.size(), 2u);
     EXPECT_FALSE(results[0].converted);
@@ -126,7 +126,7 @@ TEST_F(ConversionRunTest, failingStageStepIsReportedAndTheRunGoesOn)
     EXPECT_EQ(
         dialogs.messages().constLast(),
         u"Converted 1 of 2 files.\r\rThese files got no PDF:\r/eps/bad.eps - File not found"_s);
-    EXPECT_EQ(dialogs.shown.back().style, 64);
+    EXPECT_EQ(dialogs.shown.back().style, Dialogs::BoxStyle::Information);
 }
 
 TEST_F(ConversionRunTest, entryWithoutImageMakesNoPdfAndNoErrorBox)
@@ -137,7 +137,7 @@ TEST_F(ConversionRunTest, entryWithoutImageMakesNoPdfAndNoErrorBox)
     std::vector<EntryResult> results;
     QObject::connect(run.get(), &ConversionRun::entryFinished,
                      [&](const EntryResult &r) { results.push_back(r); });
-    finish(run->PushButton2_Click());
+    finish(run->startConverting());
     EXPECT_EQ(dialogs.messages(),
               QStringList{u"Converted 0 of 1 file.\r\rThese files got no PDF:\r"
                           "/eps/a.eps - The rasterising script made no image."_s});
@@ -151,15 +151,15 @@ TEST_F(ConversionRunTest, secondClickOffersToStopNowAndNeverStartsASecondRun)
     auto run = makeRun();
     list.addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s, u"/eps/c.eps"_s});
     rasteriser.gate.close();
-    auto first = run->PushButton2_Click();
+    auto first = run->startConverting();
     ASSERT_TRUE(run->isRunning());
 
-    dialogs.messageAnswers.push_back(Dialogs::Yes);
-    finish(run->PushButton2_Click());
+    dialogs.messageAnswers.push_back(Dialogs::Answer::Yes);
+    finish(run->startConverting());
     finish(std::move(first));
     ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_EQ(dialogs.shown[0].text, u"Stop converting now?"_s);
-    EXPECT_EQ(dialogs.shown[0].style, 4);
+    EXPECT_EQ(dialogs.shown[0].style, Dialogs::BoxStyle::YesNo);
     EXPECT_EQ(dialogs.shown[0].title, u"Pressling"_s);
 
     // The current entry was given up by the stage at work, the idle one was
@@ -170,7 +170,7 @@ TEST_F(ConversionRunTest, secondClickOffersToStopNowAndNeverStartsASecondRun)
     EXPECT_TRUE(printer.printed.isEmpty());
     EXPECT_EQ(dialogs.shown[1].text, u"Conversion stopped.\r\rConverted 0 of 3 files.\r\r"
                                      "These files got no PDF:\r/eps/a.eps - Stopped."_s);
-    EXPECT_EQ(dialogs.shown[1].style, 64);
+    EXPECT_EQ(dialogs.shown[1].style, Dialogs::BoxStyle::Information);
     EXPECT_EQ(window.progress.back(), 0);
     EXPECT_EQ(window.pointer, 0);
     EXPECT_FALSE(run->isRunning());
@@ -181,9 +181,9 @@ TEST_F(ConversionRunTest, answeringNoLetsTheRunFinish)
     auto run = makeRun();
     list.addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
     rasteriser.gate.close();
-    auto first = run->PushButton2_Click();
-    dialogs.messageAnswers.push_back(Dialogs::No);
-    finish(run->PushButton2_Click());
+    auto first = run->startConverting();
+    dialogs.messageAnswers.push_back(Dialogs::Answer::No);
+    finish(run->startConverting());
     rasteriser.gate.open();
     finish(std::move(first));
     EXPECT_EQ(rasteriser.inputs.size(), 2);
@@ -195,7 +195,7 @@ TEST_F(ConversionRunTest, changesDuringARunShowInLaterEntries)
     auto run = makeRun();
     list.addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
     rasteriser.gate.close();
-    auto task = run->PushButton2_Click();
+    auto task = run->startConverting();
 
     // While the first entry waits: two more files, and a new output folder.
     list.addMany({u"/eps/c.eps"_s, u"/eps/d.eps"_s});
@@ -218,7 +218,7 @@ TEST_F(ConversionRunTest, aRowRemovedAfterTheCurrentOneLeavesTheRestToConvert)
             list.remove(4);
         co_return true;
     };
-    finish(run->PushButton2_Click());
+    finish(run->startConverting());
     // The run ends where the shorter list ends, without a word about position 4.
     EXPECT_EQ(rasteriser.inputs, (QStringList{u"/eps/a.eps"_s, u"/eps/b.eps"_s, u"/eps/c.eps"_s}));
     EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
@@ -230,7 +230,7 @@ TEST_F(ConversionRunTest, heldStagingFilesEndTheRunWithTheReason)
     auto run = makeRun();
     rasteriser.refusal = u"Another Pressling window is converting files."_s;
     list.add(u"/eps/a.eps"_s);
-    finish(run->PushButton2_Click());
+    finish(run->startConverting());
     EXPECT_EQ(dialogs.messages(), QStringList{rasteriser.refusal});
     EXPECT_TRUE(rasteriser.inputs.isEmpty());
     EXPECT_TRUE(printer.handshakes.isEmpty());
@@ -242,7 +242,7 @@ TEST_F(ConversionRunTest, runWhoseOwnerIsGoneEndsSilently)
     auto run = makeRun();
     list.addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
     rasteriser.gate.close();
-    auto task = run->PushButton2_Click();
+    auto task = run->startConverting();
     run.reset();
     rasteriser.gate.open();
     finish(std::move(task));

@@ -58,7 +58,7 @@ TEST(EndToEnd, everyEntryBecomesOnePdfPageOfThePapersSize)
     list.addMany({work.filePath(u"tall.eps"_s), work.filePath(u"wide.figure.eps"_s)});
     ConversionRun run(
         {list, window, dialogs, *pipeline.stages().rasteriser, *pipeline.stages().printer});
-    finish(run.PushButton2_Click());
+    finish(run.startConverting());
 
     EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
     const QSizeF paper(PaperSize::forPdfWriter(registry));

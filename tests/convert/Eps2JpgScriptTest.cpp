@@ -1,4 +1,8 @@
+#include "convert/EpsHeader.h"
+#include "convert/ScriptSettings.h"
 #include "platform/ChildProcess.h"
+#include "platform/keystore/IniRegistryStore.h"
+#include "platform/keystore/PdfWriterKey.h"
 #include "support/TestFiles.h"
 #include "support/Wait.h"
 
@@ -8,6 +12,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QRectF>
 #include <QRegularExpression>
@@ -96,12 +101,13 @@ PdfPage pdfPage(const QString &path)
 // What the script can be asked to make, and the file it makes.
 struct Format
 {
-    QByteArray name; // EPS2JPG_FORMAT
+    QByteArray name;
     QString file;
+    QString compression, vectorPages; // the printer's options that ask for it
 };
-const Format Jpeg{"jpeg", u"current.jpg"_s};
-const Format Png{"png", u"current.png"_s};
-const Format Pdf{"pdf", u"current.pdf"_s};
+const Format Jpeg{"jpeg", u"current.jpg"_s, u"jpeg"_s, u"0"_s};
+const Format Png{"png", u"current.png"_s, u"lossless"_s, u"0"_s};
+const Format Pdf{"pdf", u"current.pdf"_s, u"jpeg"_s, u"1"_s};
 
 struct Outcome
 {
@@ -116,9 +122,10 @@ struct Outcome
 };
 
 // The real script, as built beside the program, run the way the program runs
-// it: no arguments, the staging folder as its working folder. Everything
-// outside the staging folder that it could write to (home, temporary folder,
-// settings and caches) is watched.
+// it: no arguments, the staging folder as its working folder, and the
+// environment the program hands it, made from a printer key of the test's
+// own and the staged file. Everything outside the staging folder that it
+// could write to (home, temporary folder, settings and caches) is watched.
 class Eps2JpgScriptTest : public ::testing::Test
 {
 protected:
@@ -148,18 +155,33 @@ protected:
             qunsetenv("PAPERSIZE");
         else
             qputenv("PAPERSIZE", saved[2]);
-        for (const char *name : {"EPS2JPG_TIMEOUT", "EPS2JPG_MEMORY_KB", "EPS2JPG_DPI",
-                                 "EPS2JPG_PAGE", "EPS2JPG_PAGE_POINTS", "EPS2JPG_FORMAT"})
+        for (const char *name : {"EPS2JPG_TIMEOUT", "EPS2JPG_MEMORY_KB"})
             qunsetenv(name);
     }
 
     // The printer's page in points, as Pressling hands it over; null: not set.
-    static void usePage(const QByteArray &points)
+    void usePage(const QByteArray &points) { paper = points; }
+
+    // One of the printer's options, as its preferences store it; null: not set.
+    void useOption(const QString &name, const QString &value)
     {
-        if (points.isNull())
-            qunsetenv("EPS2JPG_PAGE_POINTS");
-        else
-            qputenv("EPS2JPG_PAGE_POINTS", points);
+        options.insert(name, value.isNull() ? QString() : value);
+    }
+
+    // What the program hands the script for the staged file and the format.
+    ChildEnvironment environment(const Format &format)
+    {
+        IniRegistryStore key(root.filePath(u"key"_s));
+        EXPECT_EQ(key.createKey(PdfWriterKey::KeyPath), QString());
+        useOption(PdfWriterKey::Compression, format.compression);
+        useOption(PdfWriterKey::VectorPages, format.vectorPages);
+        for (auto option = options.cbegin(); option != options.cend(); ++option)
+            EXPECT_EQ(key.writeValue(PdfWriterKey::KeyPath, option.key(), option.value()),
+                      QString());
+        ChildEnvironment handed = ScriptSettings::fromPrinterKey(key).environment(
+            EpsHeader::read(staged(u"current.eps"_s)));
+        handed.append({"EPS2JPG_PAGE_POINTS", paper.isNull() ? QByteArray("") : paper});
+        return handed;
     }
 
     QStringList watched() const
@@ -177,12 +199,12 @@ protected:
         // run that leaves a stale one behind shows.
         for (const Format &stale : {Jpeg, Png, Pdf})
             EXPECT_TRUE(writeFile(staged(stale.file), "stale"));
-        qputenv("EPS2JPG_FORMAT", format.name);
+        const ChildEnvironment handed = environment(format);
         const QStringList before = watched();
 
         Outcome outcome;
         ChildProcess child;
-        child.start(script, {}, root.filePath(u"stage"_s));
+        child.start(script, {}, root.filePath(u"stage"_s), handed);
         outcome.status = finish(child.waitForExit());
         outcome.errorLine = child.lastErrorLine();
         outcome.stagedLeft = QFile::exists(staged(u"current.eps"_s));
@@ -237,6 +259,8 @@ protected:
     QTemporaryDir outside;
     QString script;
     QList<QByteArray> saved;
+    QByteArray paper;
+    QMap<QString, QString> options;
 };
 
 // Ghostscript processes working in `folder`.
@@ -491,7 +515,7 @@ TEST_F(Eps2JpgScriptTest, aFigureCannotTouchFilesOutsideItsFolder)
 
 TEST_F(Eps2JpgScriptTest, figurePagesAreTheFiguresOwnBoxAtTheChosenResolution)
 {
-    qputenv("EPS2JPG_PAGE", "figure");
+    useOption(PdfWriterKey::Page, u"figure"_s);
     // The high-resolution box wins over the whole-point one.
     const QByteArray eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 10 20 128 84\n"
                            "%%HiResBoundingBox: 10.25 20.5 127.75 83.25\n%%EndComments\n"
@@ -500,17 +524,15 @@ TEST_F(Eps2JpgScriptTest, figurePagesAreTheFiguresOwnBoxAtTheChosenResolution)
     const struct
     {
         Format format;
-        QByteArray dpi; // EPS2JPG_DPI, unset when null
+        QString dpi; // the printer's resolution, unset when null
         int used;
     } cases[] = {
-        {Jpeg, {}, 300}, {Png, "150", 150}, {Png, "72", 72}, {Jpeg, "1201", 300}, {Pdf, {}, 0},
+        {Jpeg, {}, 300},        {Png, u"150"_s, 150}, {Png, u"72"_s, 72},
+        {Jpeg, u"1201"_s, 300}, {Pdf, {}, 0},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(QByteArray(c.format.name + " at " + c.dpi).constData());
-        if (c.dpi.isNull())
-            qunsetenv("EPS2JPG_DPI");
-        else
-            qputenv("EPS2JPG_DPI", c.dpi);
+        SCOPED_TRACE(QByteArray(c.format.name + " at " + c.dpi.toLatin1()).constData());
+        useOption(PdfWriterKey::Resolution, c.dpi);
         const Outcome outcome = run(eps, c.format);
         expectContract(outcome, c.format);
         ASSERT_EQ(outcome.status, 0) << outcome.errorLine.toStdString();
@@ -579,8 +601,8 @@ TEST_F(Eps2JpgScriptTest, losslessPagesKeepEveryPixel)
 {
     // Columns one pixel wide in two saturated colours: any lossy coding
     // bleeds one into the other.
-    qputenv("EPS2JPG_PAGE", "figure");
-    qputenv("EPS2JPG_DPI", "72");
+    useOption(PdfWriterKey::Page, u"figure"_s);
+    useOption(PdfWriterKey::Resolution, u"72"_s);
     const Outcome outcome = run("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 40 20\n%%EndComments\n"
                                 "0 2 38 { dup 1 0 0 setrgbcolor 0 1 20 rectfill\n"
                                 "0 0 1 setrgbcolor 1 add 0 1 20 rectfill } for\nshowpage\n",
@@ -600,11 +622,11 @@ TEST_F(Eps2JpgScriptTest, aStoppedScriptStopsGhostscriptAndLeavesNothing)
     const QString stage = root.filePath(u"stage"_s);
     ASSERT_TRUE(writeFile(staged(u"current.eps"_s),
                           "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n{} loop\n"));
-    qputenv("EPS2JPG_FORMAT", "pdf");
     // Far beyond the wait below: the script must stop at once, not at its
     // time limit.
     qputenv("EPS2JPG_TIMEOUT", "90");
     QProcess process;
+    process.setProcessEnvironment(withAdditions(environment(Pdf)));
     process.setWorkingDirectory(stage);
     process.start(script, {});
     ASSERT_TRUE(process.waitForStarted());

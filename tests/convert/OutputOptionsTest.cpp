@@ -1,3 +1,6 @@
+#include "convert/EpsHeader.h"
+#include "convert/ScriptSettings.h"
+#include "platform/ChildProcess.h"
 #include "platform/keystore/IniRegistryStore.h"
 #include "platform/keystore/PdfWriterKey.h"
 #include "platform/keystore/PdfWriterOptions.h"
@@ -135,14 +138,16 @@ TEST_F(OutputOptionsTest, losslessPagesHoldExactlyThePixelsTheScriptRendered)
     ASSERT_TRUE(stage.isValid());
     ASSERT_TRUE(writeFile(stage.filePath(u"current.eps"_s), Figure));
     QProcess script;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"EPS2JPG_PAGE"_s, u"figure"_s);
-    environment.insert(u"EPS2JPG_FORMAT"_s, u"png"_s);
-    environment.insert(u"EPS2JPG_DPI"_s, u"150"_s);
-    script.setProcessEnvironment(environment);
+    ScriptSettings told;
+    told.options.page = PdfWriterOptions::Page::Figure;
+    told.options.compression = PdfWriterOptions::Compression::Lossless;
+    told.options.resolution = 150;
+    script.setProcessEnvironment(
+        withAdditions(told.environment(EpsHeader::read(stage.filePath(u"current.eps"_s)))));
     script.setWorkingDirectory(stage.path());
     script.start(u"sh"_s, {app.filePath(u"ps/eps2jpg.sh"_s)});
-    ASSERT_TRUE(script.waitForFinished(120000) && script.exitCode() == 0);
+    ASSERT_TRUE(script.waitForFinished(120000) && script.exitCode() == 0)
+        << script.readAllStandardError().toStdString();
     const QImage rendered =
         QImage(stage.filePath(u"current.png"_s)).convertToFormat(QImage::Format_RGB888);
     ASSERT_FALSE(rendered.isNull());

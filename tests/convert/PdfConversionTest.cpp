@@ -85,7 +85,7 @@ TEST_F(PdfConversionTest, everyEntryBecomesAOnePagePdfOnThePrintersPaper)
     list.addMany({u"/eps/chart.eps"_s, u"/eps/grey.eps"_s, u"/eps/none.eps"_s});
     ASSERT_TRUE(TestImages::write(outFolder + u"/chart.pdf"_s, "an earlier run's PDF"));
 
-    finish(run.PushButton2_Click());
+    finish(run.startConverting());
 
     EXPECT_EQ(dialogs.messages(),
               QStringList{u"Converted 2 of 3 files.\r\rThese files got no PDF:\r"
@@ -124,7 +124,7 @@ TEST_F(PdfConversionTest, aJobThePrinterCannotWriteIsReportedAndTheRunGoesOn)
     images.insert(u"/eps/b.eps"_s, TestImages::jpeg({30, 20}));
     list.addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
 
-    finish(run.PushButton2_Click());
+    finish(run.startConverting());
 
     const QStringList messages = dialogs.messages();
     ASSERT_EQ(messages.size(), 3);

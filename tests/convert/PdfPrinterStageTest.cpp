@@ -1,4 +1,5 @@
 #include "convert/PdfPrinterStage.h"
+#include "convert/ConversionRun.h"
 #include "core/ErrorTrap.h"
 #include "platform/keystore/IniRegistryStore.h"
 #include "platform/keystore/PdfWriterKey.h"
@@ -63,7 +64,7 @@ protected:
     IniRegistryStore store{registryRoot};
     FakePrinterCollection printers{{u"Office Laser"_s, u"Quillmark PDF Writer"_s}};
     FakeDialogs dialogs;
-    ErrorTrap trap{dialogs, u"PushButton2_Click"_s};
+    ErrorTrap trap{dialogs, ConversionRun::ErrorLocation.toString()};
     const std::vector<ErrorTrap::Failure> &reports = trap.failures();
     PdfPrinterStage stage{{store, printers, [this] { return staging; }}};
 };
@@ -104,12 +105,12 @@ TEST_F(PdfPrinterStageTest, theImageIsStretchedOverTheWholePageAsItsBytesStand)
     EXPECT_EQ(writer().painted[0].target, QRectF(0, 0, 2480, 3508));
     EXPECT_EQ(writer().painted[0].encoded, landscape);
     EXPECT_EQ(writer().painted[0].format, QByteArray("jpeg"));
-    EXPECT_EQ(writer().scaleMode(), Printer::Pixels);
+    EXPECT_EQ(writer().scaleMode(), Printer::ScaleMode::Pixels);
     EXPECT_EQ(writer().jobs.size(), 1u);
     EXPECT_TRUE(printers.device(0).painted.empty());
     EXPECT_FALSE(QFile::exists(image));
     EXPECT_TRUE(reports.empty());
-    EXPECT_EQ(stage.creator().pictureBytes(), landscape);
+    EXPECT_EQ(stage.picture().pictureBytes(), landscape);
 }
 
 TEST_F(PdfPrinterStageTest, aPrinterNamedOnlyAlikeIsNotChosen)

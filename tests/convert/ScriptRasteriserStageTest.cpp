@@ -204,7 +204,7 @@ TEST_F(ScriptRasteriserStageTest, aRefusedRunLeavesTheStagingFilesAlone)
     list.add(input);
     FakePrinter printer;
     ConversionRun run({list, window, dialogs, stage, printer});
-    finish(run.PushButton2_Click());
+    finish(run.startConverting());
 
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_EQ(dialogs.messages()[0],
@@ -279,7 +279,7 @@ TEST_F(ScriptRasteriserStageTest, aRunThroughTheRealScriptGoesOnPastABadEntry)
     list.addMany(
         {dir.filePath(u"good.eps"_s), dir.filePath(u"bad.eps"_s), dir.filePath(u"good.eps"_s)});
     ConversionRun run({list, window, dialogs, stage, printer});
-    finish(run.PushButton2_Click());
+    finish(run.startConverting());
 
     EXPECT_EQ(printer.printed, (QStringList{u"/out/good.pdf"_s, u"/out/good.pdf"_s}));
     // No error box on the way; the closing box names the file that got no PDF.

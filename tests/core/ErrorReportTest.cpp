@@ -25,7 +25,7 @@ TEST(ErrorReport, boxIsAWarningTitledApplicationError)
     finish(ReportApplicationError(dialogs, u"File not found"_s, u"PushButton2_Click"_s, 100));
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].title, u"Application Error"_s);
-    EXPECT_EQ(dialogs.shown[0].style, 48);
+    EXPECT_EQ(dialogs.shown[0].style, Dialogs::BoxStyle::Warning);
     EXPECT_TRUE(dialogs.shown[0].text.contains(u"PushButton2_Click at line 100\r\r"_s));
 }
 

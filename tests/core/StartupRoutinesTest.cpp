@@ -1,9 +1,9 @@
 #include "core/StartupRoutines.h"
 #include "app/CenterOnScreen.h"
-#include "platform/ScopedEnvironment.h"
 #include "support/FakeClock.h"
 #include "support/FakeRandom.h"
 #include "support/FakeShell.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -40,12 +40,12 @@ TEST_F(DesktopTest, withoutADesktopFolderTheHomeFolderStandsIn)
 TEST_F(DesktopTest, specialFolderPathHandsOverTheWholeBuffer)
 {
     ASSERT_TRUE(QDir(home.path()).mkdir(u"Desktop"_s));
-    const QString buffer = SpecialFolderPath(DesktopFolder);
+    const QString buffer = SpecialFolderPath(SpecialFolder::Desktop);
     const QString desktop = home.path() + u"/Desktop"_s;
     EXPECT_EQ(buffer.size(), 512);
     EXPECT_TRUE(buffer.startsWith(desktop + QChar(0)));
     EXPECT_EQ(buffer.mid(desktop.size() + 1), QString(512 - desktop.size() - 1, u' '));
-    EXPECT_EQ(SpecialFolderPath(5), u""_s);
+    EXPECT_EQ(SpecialFolderPath(static_cast<SpecialFolder>(5)), u""_s);
 }
 
 TEST(PathExists, filesAndFoldersExistWhateverTheirName)

@@ -1,6 +1,6 @@
 #include "inputs/AddFilesCommand.h"
-#include "core/RuntimeError.h"
 #include "inputs/InputList.h"
+#include "platform/RuntimeError.h"
 #include "support/FakeDialogs.h"
 #include "support/ListEntries.h"
 #include "support/Wait.h"
@@ -11,16 +11,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QChar Nul(u'\0');
-
 class AddFilesCommandTest : public ::testing::Test
 {
 protected:
-    void choose(const QString &fileName)
+    void choose(const QStringList &files)
     {
-        dialogs.fileAnswers.push_back(fileName);
+        dialogs.fileAnswers.push_back(files);
         AddFilesCommand command({list, dialogs});
-        finish(command.PushButton1_Click());
+        finish(command.addFiles());
     }
 
     InputList list;
@@ -29,7 +27,7 @@ protected:
 
 TEST_F(AddFilesCommandTest, opensTheDialogWithItsTitleAndTheEpsFilter)
 {
-    choose(QString());
+    choose({});
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, u"openFiles"_s);
     EXPECT_EQ(dialogs.shown[0].title,
@@ -40,30 +38,30 @@ TEST_F(AddFilesCommandTest, opensTheDialogWithItsTitleAndTheEpsFilter)
 struct ChoiceCase
 {
     const char *what;
-    QString fileName;
+    QStringList files;
     QStringList expected;
 };
 
 TEST_F(AddFilesCommandTest, everyChosenFileBecomesOneEntry)
 {
     const ChoiceCase table[] = {
-        {"cancel", QString(), {}},
-        {"one file", u"/data/fig.eps"_s, {u"/data/fig.eps"_s}},
-        {"one file, never repaired", u"//server/fig.eps"_s, {u"//server/fig.eps"_s}},
-        {"a typed name of any kind", u"/data/new name.txt"_s, {u"/data/new name.txt"_s}},
+        {"cancel", {}, {}},
+        {"one file", {u"/data/fig.eps"_s}, {u"/data/fig.eps"_s}},
+        {"one file, never repaired", {u"//server/fig.eps"_s}, {u"//server/fig.eps"_s}},
+        {"a typed name of any kind", {u"/data/new name.txt"_s}, {u"/data/new name.txt"_s}},
         {"three files, in the dialog's order",
-         u"/data"_s + Nul + u"c.eps"_s + Nul + u"a.eps"_s + Nul + u"b.eps"_s,
+         {u"/data/c.eps"_s, u"/data/a.eps"_s, u"/data/b.eps"_s},
          {u"/data/c.eps"_s, u"/data/a.eps"_s, u"/data/b.eps"_s}},
         {"several files in the root folder",
-         u"/"_s + Nul + u"a.eps"_s + Nul + u"b.eps"_s,
+         {u"/a.eps"_s, u"/b.eps"_s},
          {u"/a.eps"_s, u"/b.eps"_s}},
-        {"an empty name counts like any other",
-         u"/data"_s + Nul + Nul + u"a.eps"_s,
-         {u"/data/"_s, u"/data/a.eps"_s}},
+        {"several folders in one selection",
+         {u"/data/x/a.eps"_s, u"/database/b.eps"_s},
+         {u"/data/x/a.eps"_s, u"/database/b.eps"_s}},
     };
     for (const ChoiceCase &c : table) {
         list.clear();
-        choose(c.fileName);
+        choose(c.files);
         EXPECT_EQ(entries(list), c.expected) << c.what;
     }
     EXPECT_TRUE(dialogs.messages().isEmpty());
@@ -71,18 +69,18 @@ TEST_F(AddFilesCommandTest, everyChosenFileBecomesOneEntry)
 
 TEST_F(AddFilesCommandTest, aFileAlreadyListedIsAddedAgain)
 {
-    choose(u"/data/a.eps"_s);
-    choose(u"/data"_s + Nul + u"a.eps"_s + Nul + u"b.eps"_s);
+    choose({u"/data/a.eps"_s});
+    choose({u"/data/a.eps"_s, u"/data/b.eps"_s});
     EXPECT_EQ(entries(list), (QStringList{u"/data/a.eps"_s, u"/data/a.eps"_s, u"/data/b.eps"_s}));
 }
 
 class FailingDialogs : public FakeDialogs
 {
 public:
-    QCoro::Task<QString> openFiles(QString, QString) override
+    QCoro::Task<QStringList> openFiles(QString, QString) override
     {
         throw RuntimeError(u"Buffer too small"_s);
-        co_return QString();
+        co_return {};
     }
 };
 
@@ -91,7 +89,7 @@ TEST(AddFilesCommandErrors, aFailingDialogIsReportedAtStep112AndAddsNothing)
     InputList list;
     FailingDialogs dialogs;
     AddFilesCommand command({list, dialogs});
-    finish(command.PushButton1_Click());
+    finish(command.addFiles());
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_EQ(
         dialogs.messages()[0].section(u'\r', 0, 1),

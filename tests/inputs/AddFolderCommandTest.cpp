@@ -1,9 +1,9 @@
 #include "inputs/AddFolderCommand.h"
-#include "core/RuntimeError.h"
 #include "inputs/InputList.h"
+#include "platform/RuntimeError.h"
 #include "support/FakeCommandWindow.h"
 #include "support/FakeDialogs.h"
-#include "support/FakeStages.h"
+#include "support/Gate.h"
 #include "support/ListEntries.h"
 #include "support/TempTree.h"
 #include "support/Wait.h"
@@ -24,7 +24,7 @@ protected:
         dialogs.inputAnswers.push_back(extension);
         dialogs.folderAnswers.push_back(folder);
         AddFolderCommand command({list, window, dialogs});
-        finish(command.PushButton3_Click());
+        finish(command.addFolder());
     }
 
     // The entries relative to the tree's folder.
@@ -191,7 +191,7 @@ TEST(AddFolderCommandErrors, aFailingDialogIsReportedAndTheCommandEnds)
         dialogs.inputAnswers.push_back(u"eps"_s);
         dialogs.folderAnswers.push_back(u"/tmp"_s);
         AddFolderCommand command({list, window, dialogs});
-        finish(command.PushButton3_Click());
+        finish(command.addFolder());
         ASSERT_EQ(dialogs.messages().size(), 1);
         EXPECT_TRUE(dialogs.messages()[0].contains(u"Form1.PushButton3_Click at line "_s +
                                                    QString::number(failing)));
@@ -221,7 +221,7 @@ TEST(AddFolderCommandErrors, aFailedHourglassIsReportedAndTheFilesAreStillAdded)
     dialogs.inputAnswers.push_back(u"eps"_s);
     dialogs.folderAnswers.push_back(tree.root());
     AddFolderCommand command({list, window, dialogs});
-    finish(command.PushButton3_Click());
+    finish(command.addFolder());
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_TRUE(dialogs.messages()[0].startsWith(u"Invalid property value\r\n"_s));
     EXPECT_TRUE(dialogs.messages()[0].contains(u"at line 112"_s));
@@ -251,7 +251,7 @@ TEST(AddFolderCommandLifetime, aCommandWhoseOwnerWentAwayDuringTheDialogTouchesN
     dialogs.folderAnswers.push_back(tree.root());
     auto command =
         std::make_unique<AddFolderCommand>(AddFolderCommand::Parts{*list, window, dialogs});
-    QCoro::Task<> task = command->PushButton3_Click();
+    QCoro::Task<> task = command->addFolder();
     command.reset();
     list.reset();
     dialogs.gate.open();

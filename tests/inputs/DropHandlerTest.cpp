@@ -39,7 +39,7 @@ protected:
         for (const QString &path : relative)
             paths.append(tree.path(path));
         DropHandler handler(list);
-        finish(handler.ListView1_OLEDragDrop(paths));
+        finish(handler.addDropped(paths));
     }
 
     QStringList added() const
@@ -96,7 +96,7 @@ TEST_F(DropHandlerTest, filesDroppedBeforeAFolderAreListedBeforeItsScanBegins)
     // a command used then (one adding a row) finds x already in its place.
     const auto length = TimeSlice::setDefaultLength(std::chrono::milliseconds(0));
     DropHandler handler(list);
-    QCoro::Task<> dropping = handler.ListView1_OLEDragDrop(
+    QCoro::Task<> dropping = handler.addDropped(
         {tree.path(u"x.eps"_s), tree.path(u"A"_s), tree.path(u"y.eps"_s), tree.path(u"B"_s)});
     list.add(tree.path(u"meanwhile.eps"_s));
     finish(std::move(dropping));
@@ -127,7 +127,7 @@ TEST_F(DropHandlerTest, dropsAreNotRepaired)
     // folder written with a doubled first slash keeps it in every entry.
     tree.add(u"A/a.eps"_s);
     DropHandler handler(list);
-    finish(handler.ListView1_OLEDragDrop({u"/"_s + tree.path(u"A"_s)}));
+    finish(handler.addDropped({u"/"_s + tree.path(u"A"_s)}));
     EXPECT_EQ(entries(list), QStringList{u"/"_s + tree.path(u"A/a.eps"_s)});
 }
 

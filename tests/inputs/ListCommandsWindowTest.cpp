@@ -1,5 +1,5 @@
-#include "app/Form1.h"
 #include "app/InputListView.h"
+#include "app/MainWindow.h"
 #include "inputs/InputList.h"
 #include "support/AppHarness.h"
 #include "support/ListEntries.h"
@@ -23,7 +23,7 @@ protected:
     ListCommandsWindowTest()
     {
         app.start();
-        view = window->findChild<InputListView *>(u"ListView1"_s);
+        view = window->findChild<InputListView *>(u"inputListView"_s);
     }
 
     InputList &list() { return window->inputList(); }
@@ -51,7 +51,7 @@ protected:
 
     AppHarness app;
     FakeDialogs &dialogs = app.dialogs;
-    std::unique_ptr<Form1> &window = app.window;
+    std::unique_ptr<MainWindow> &window = app.window;
     InputListView *view = nullptr;
 };
 
@@ -106,19 +106,18 @@ TEST_F(ListCommandsWindowTest, aDoubleClickOnEmptySpaceRemovesTheCurrentRowIfAny
 
 TEST_F(ListCommandsWindowTest, clearListEmptiesTheListAndShowsNothing)
 {
-    click("PushButton6");
+    click("clearButton");
     EXPECT_EQ(list().count(), 0);
     fill(4);
-    click("PushButton6");
+    click("clearButton");
     EXPECT_EQ(list().count(), 0);
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_F(ListCommandsWindowTest, addFilesTakesWhatTheDialogReturns)
 {
-    dialogs.fileAnswers.push_back(u"/data"_s + QChar(u'\0') + u"b.eps"_s + QChar(u'\0') +
-                                  u"a.eps"_s);
-    click("PushButton1");
+    dialogs.fileAnswers.push_back({u"/data/b.eps"_s, u"/data/a.eps"_s});
+    click("addFilesButton");
     EXPECT_EQ(entries(), (QStringList{u"/data/b.eps"_s, u"/data/a.eps"_s}));
 }
 
@@ -130,7 +129,7 @@ TEST_F(ListCommandsWindowTest, addFolderShowsTheHourglassOnTheWindowWhileItScans
     QList<Qt::CursorShape> shapes;
     QObject::connect(&list(), &InputList::rowsInserted,
                      [&] { shapes.append(window->cursor().shape()); });
-    click("PushButton3");
+    click("addFolderButton");
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return window->mousePointer() == 0 && list().count() == 2; }));
     EXPECT_EQ(entries(), (QStringList{tree.path(u"a.eps"_s), tree.path(u"sub/b.eps"_s)}));

@@ -1,7 +1,7 @@
 #include "platform/keystore/PaperSize.h"
 #include "platform/keystore/IniRegistryStore.h"
 #include "platform/keystore/PdfWriterKey.h"
-#include "platform/ScopedEnvironment.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "platform/keystore/IniRegistryStore.h"
-#include "platform/RegStuff.h"
+#include "platform/RegistryKey.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -25,37 +25,27 @@ TEST_F(RegistryStoreTest, aKeyIsOneIniFileUnderTheStoreFolder)
 {
     EXPECT_EQ(store.fileOf(Key), root + u"/Software/Quillmark PDF Writer.ini"_s);
 
-    HKEY key = 0;
-    quint32 disposition = 0;
-    ASSERT_EQ(RegCreateKeyExA(store, HKEY_CURRENT_USER, Key, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                              0x3F, nullptr, &key, &disposition),
-              ERROR_SUCCESS);
-    EXPECT_NE(key, 0u);
-    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    RegistryKey key = RegistryKey::openOrCreate(store, Key);
+    ASSERT_TRUE(key.isOpen()) << key.failure().toStdString();
+    EXPECT_TRUE(key.created());
     EXPECT_TRUE(QFile::exists(store.fileOf(Key)));
-    EXPECT_EQ(RegCloseKey(store, key), ERROR_SUCCESS);
+    EXPECT_TRUE(key.close());
 
-    HKEY again = 0;
-    ASSERT_EQ(RegCreateKeyExA(store, HKEY_CURRENT_USER, Key, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                              0x3F, nullptr, &again, &disposition),
-              ERROR_SUCCESS);
-    EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
-    EXPECT_NE(again, key);
+    const RegistryKey again = RegistryKey::openOrCreate(store, Key);
+    ASSERT_TRUE(again.isOpen());
+    EXPECT_FALSE(again.created());
+    // The key closed before stays closed.
+    EXPECT_TRUE(key.setText(u"OutputFile"_s, u"/out/a.pdf"_s).has_value());
 }
 
-TEST_F(RegistryStoreTest, aClosedHandleWritesNothing)
+TEST_F(RegistryStoreTest, aClosedKeyWritesNothing)
 {
-    HKEY key = 0;
-    quint32 disposition = 0;
-    RegCreateKeyExA(store, HKEY_CURRENT_USER, Key, 0, nullptr, 0, 0x3F, nullptr, &key,
-                    &disposition);
-    ASSERT_EQ(RegSetValueExA(store, key, u"OutputFile"_s, 0, REG_SZ, u"/out/a.pdf"_s),
-              ERROR_SUCCESS);
-    ASSERT_EQ(RegCloseKey(store, key), ERROR_SUCCESS);
+    RegistryKey key = RegistryKey::openOrCreate(store, Key);
+    ASSERT_EQ(key.setText(u"OutputFile"_s, u"/out/a.pdf"_s), std::nullopt);
+    ASSERT_TRUE(key.close());
 
-    EXPECT_EQ(RegSetValueExA(store, key, u"OutputFile"_s, 0, REG_SZ, u"/out/b.pdf"_s),
-              ERROR_INVALID_HANDLE);
-    EXPECT_EQ(RegCloseKey(store, key), ERROR_INVALID_HANDLE);
+    EXPECT_TRUE(key.setText(u"OutputFile"_s, u"/out/b.pdf"_s).has_value());
+    EXPECT_FALSE(key.close());
     EXPECT_EQ(store.readValue(Key, u"OutputFile"_s), u"/out/a.pdf"_s);
 }
 
@@ -134,7 +124,7 @@ TEST_F(RegistryStoreTest, namesThatAreNoPathAreRefused)
     }
 }
 
-TEST_F(RegistryStoreTest, aStoreThatCannotBeWrittenKeepsTheOldHandleAndSaysWhy)
+TEST_F(RegistryStoreTest, aStoreThatCannotBeWrittenOpensNoKeyAndSaysWhy)
 {
     // A folder below a plain file cannot be made, even with every right.
     QFile plain(folder.filePath(u"plain"_s));
@@ -142,15 +132,11 @@ TEST_F(RegistryStoreTest, aStoreThatCannotBeWrittenKeepsTheOldHandleAndSaysWhy)
     plain.close();
     IniRegistryStore blocked(plain.fileName() + u"/registry"_s);
 
-    HKEY key = 0x1234;
-    quint32 disposition = 99;
-    QString why;
-    EXPECT_NE(RegCreateKeyExA(blocked, HKEY_CURRENT_USER, Key, 0, nullptr, 0, 0x3F, nullptr, &key,
-                              &disposition, &why),
-              ERROR_SUCCESS);
-    EXPECT_EQ(key, 0x1234u);
-    EXPECT_EQ(disposition, 99u);
-    EXPECT_FALSE(why.isEmpty());
+    RegistryKey key = RegistryKey::openOrCreate(blocked, Key);
+    EXPECT_FALSE(key.isOpen());
+    EXPECT_FALSE(key.created());
+    EXPECT_FALSE(key.failure().isEmpty());
+    EXPECT_TRUE(key.setText(u"OutputFile"_s, u"/out/a.pdf"_s).has_value());
 }
 
 TEST_F(RegistryStoreTest, aKeyFileThatCannotBeParsedReadsEmptyAndIsRewrittenWhole)

@@ -44,7 +44,7 @@ TEST_F(SystemPrinterCollectionTest, theVirtualPrinterComesFirstWhenItsProgramIsB
     printers.makeCurrent(0);
     ASSERT_NE(printers.current(), nullptr);
     EXPECT_EQ(printers.current()->deviceName(), u"Quillmark PDF Writer"_s);
-    printers.current()->setScaleMode(Printer::Pixels);
+    printers.current()->setScaleMode(Printer::ScaleMode::Pixels);
     EXPECT_EQ(printers.current()->scaleWidth(), 2550);
 }
 

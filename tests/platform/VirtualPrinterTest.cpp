@@ -1,6 +1,6 @@
 #include "platform/VirtualPrinter.h"
-#include "core/RuntimeError.h"
 #include "platform/PrintJob.h"
+#include "platform/RuntimeError.h"
 #include "support/FakePrinters.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
@@ -59,7 +59,7 @@ protected:
 
     std::shared_ptr<PrintJob> printWholePage(VirtualPrinter &printer, const QByteArray &picture)
     {
-        printer.setScaleMode(Printer::Pixels);
+        printer.setScaleMode(Printer::ScaleMode::Pixels);
         printer.paintPicture(picture, "jpeg",
                              QRectF(0, 0, printer.scaleWidth(), printer.scaleHeight()));
         return finish(printer.endDoc());
@@ -72,22 +72,22 @@ protected:
 TEST(PrinterScale, pixelsAt300DotsPerInchOrTwips)
 {
     VirtualPrinter a4(u"unused"_s, QPageSize(QPageSize::A4));
-    a4.setScaleMode(Printer::Pixels);
+    a4.setScaleMode(Printer::ScaleMode::Pixels);
     EXPECT_EQ(a4.scaleWidth(), 2479);
     EXPECT_EQ(a4.scaleHeight(), 3508);
     VirtualPrinter letter(u"unused"_s, QPageSize(QPageSize::Letter));
-    letter.setScaleMode(Printer::Pixels);
+    letter.setScaleMode(Printer::ScaleMode::Pixels);
     EXPECT_EQ(letter.scaleWidth(), 2550);
     EXPECT_EQ(letter.scaleHeight(), 3300);
-    letter.setScaleMode(Printer::Twips);
+    letter.setScaleMode(Printer::ScaleMode::Twips);
     EXPECT_DOUBLE_EQ(letter.scaleWidth(), 2550 * 4.8);
-    EXPECT_THROW(letter.setScaleMode(2), RuntimeError);
+    EXPECT_THROW(letter.setScaleMode(static_cast<Printer::ScaleMode>(2)), RuntimeError);
 }
 
 TEST(PrinterScale, aRectangleInTwipsReachesTheDeviceInPixels)
 {
     FakePrinterDevice device(u"Any"_s, {2480, 3508}, 300);
-    device.setScaleMode(Printer::Twips);
+    device.setScaleMode(Printer::ScaleMode::Twips);
     device.paintPicture("bytes", "jpeg", QRectF(1440, 720, 2880, 1440));
     ASSERT_EQ(device.painted.size(), 1u);
     EXPECT_EQ(device.painted[0].target, QRectF(300, 150, 600, 300));

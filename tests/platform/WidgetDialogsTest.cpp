@@ -18,8 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QChar Nul(u'\0');
-
 // The real dialogs, driven the way a user would, on the headless screen.
 class WidgetDialogsTest : public ::testing::Test
 {
@@ -79,10 +77,10 @@ TEST_F(WidgetDialogsTest, aTypedNameIsTakenEvenWhenNoSuchFileExists)
     QTest::keyClicks(name, u"new.eps"_s);
     EXPECT_TRUE(button(dialog, QDialogButtonBox::Open)->isEnabled());
     click(dialog, QDialogButtonBox::Open);
-    EXPECT_EQ(finish(std::move(task)), tree.path(u"new.eps"_s));
+    EXPECT_EQ(finish(std::move(task)), QStringList{tree.path(u"new.eps"_s)});
 }
 
-TEST_F(WidgetDialogsTest, severalPickedFilesComeBackAsTheFolderAndTheirNames)
+TEST_F(WidgetDialogsTest, severalPickedFilesComeBackAsTheirFullPaths)
 {
     TempTree tree({u"a.eps"_s, u"FIG.EPS"_s, u"b.txt"_s});
     auto task = dialogs.openFiles(u"Add"_s, u"EPS Files (*.eps)"_s);
@@ -96,11 +94,9 @@ TEST_F(WidgetDialogsTest, severalPickedFilesComeBackAsTheFolderAndTheirNames)
     EXPECT_EQ(shownNames(dialog, 2), (QStringList{u"a.eps"_s, u"FIG.EPS"_s}));
     dialog->findChild<QListView *>(u"listView"_s)->selectAll();
     click(dialog, QDialogButtonBox::Open);
-    QStringList parts = finish(std::move(task)).split(Nul);
-    ASSERT_EQ(parts.size(), 3);
-    EXPECT_EQ(parts.takeFirst(), tree.root());
-    parts.sort(Qt::CaseInsensitive);
-    EXPECT_EQ(parts, (QStringList{u"a.eps"_s, u"FIG.EPS"_s}));
+    QStringList chosen = finish(std::move(task));
+    chosen.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(chosen, (QStringList{tree.path(u"a.eps"_s), tree.path(u"FIG.EPS"_s)}));
 }
 
 TEST_F(WidgetDialogsTest, cancelReturnsNothing)
@@ -109,7 +105,7 @@ TEST_F(WidgetDialogsTest, cancelReturnsNothing)
     QFileDialog *dialog = shownFileDialog();
     ASSERT_NE(dialog, nullptr);
     click(dialog, QDialogButtonBox::Cancel);
-    EXPECT_EQ(finish(std::move(files)), QString());
+    EXPECT_TRUE(finish(std::move(files)).isEmpty());
 
     auto folder = dialogs.browseForFolder(u"Please select folder:"_s);
     dialog = shownFileDialog();
@@ -185,32 +181,7 @@ TEST_F(WidgetDialogsTest, aQuestionTakenBackClosesAsNo)
     EXPECT_EVENTUALLY(!box || !box->isVisible());
     if (box && box->isVisible()) // never wait for ever on a box left open
         box->button(QMessageBox::Yes)->click();
-    EXPECT_EQ(finish(std::move(asked)), Dialogs::No);
-}
-
-struct FileNameCase
-{
-    QStringList chosen;
-    QString text;
-};
-
-TEST(WidgetDialogsFileName, chosenFilesBecomeOneText)
-{
-    const FileNameCase table[] = {
-        {{}, QString()},
-        {{u"/data/a.eps"_s}, u"/data/a.eps"_s},
-        {{u"/data/a.eps"_s, u"/data/b.eps"_s, u"/data/c.eps"_s},
-         u"/data"_s + Nul + u"a.eps"_s + Nul + u"b.eps"_s + Nul + u"c.eps"_s},
-        {{u"/a.eps"_s, u"/b.eps"_s}, u"/"_s + Nul + u"a.eps"_s + Nul + u"b.eps"_s},
-        // Names typed with folders of their own keep the part below the common folder.
-        {{u"/data/x/a.eps"_s, u"/data/y/b.eps"_s},
-         u"/data"_s + Nul + u"x/a.eps"_s + Nul + u"y/b.eps"_s},
-        {{u"/data/a.eps"_s, u"/database/b.eps"_s},
-         u"/"_s + Nul + u"data/a.eps"_s + Nul + u"database/b.eps"_s},
-    };
-    for (const FileNameCase &c : table)
-        EXPECT_EQ(WidgetDialogs::fileNameText(c.chosen), c.text)
-            << c.chosen.join(u' ').toStdString();
+    EXPECT_EQ(finish(std::move(asked)), Dialogs::Answer::No);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "support/FakeClock.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeRandom.h"
@@ -29,14 +29,14 @@ struct AppHarness
     }
 
     // The window as constructed, before its load sequence.
-    Form1 &build()
+    MainWindow &build()
     {
-        window = std::make_unique<Form1>(platform(), ConversionStages{&rasteriser, &printer});
+        window = std::make_unique<MainWindow>(platform(), ConversionStages{&rasteriser, &printer});
         return *window;
     }
 
     // The window loaded and shown, as the program starts it.
-    Form1 &start()
+    MainWindow &start()
     {
         if (!window)
             build();
@@ -61,5 +61,5 @@ struct AppHarness
     FakeRandom random;
     FakeRasteriser rasteriser;
     FakePrinter printer;
-    std::unique_ptr<Form1> window;
+    std::unique_ptr<MainWindow> window;
 };

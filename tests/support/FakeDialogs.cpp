@@ -1,6 +1,6 @@
 #include "support/FakeDialogs.h"
 
-#include "support/FakeStages.h"
+#include "support/Gate.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -17,23 +17,24 @@ template <typename T> T next(std::deque<T> &queue, T fallback)
 }
 } // namespace
 
-QCoro::Task<int> FakeDialogs::messageBox(QString text, int style, QString title)
+QCoro::Task<Dialogs::Answer> FakeDialogs::messageBox(QString text, BoxStyle style, QString title)
 {
     shown.push_back({u"message"_s, text, title, style});
-    co_return next(messageAnswers, int((style & 0x7) == YesNo ? Yes : Ok));
+    co_return next(messageAnswers, style == BoxStyle::YesNo ? Answer::Yes : Answer::Ok);
 }
 
 FakeDialogs::FakeDialogs() : m_held(std::make_unique<Gate>()) {}
 
 FakeDialogs::~FakeDialogs() = default;
 
-QCoro::Task<int> FakeDialogs::question(QString text, QString title, Dismissal &dismissal)
+QCoro::Task<Dialogs::Answer> FakeDialogs::question(QString text, QString title,
+                                                   Dismissal &dismissal)
 {
     if (!holdQuestions)
-        co_return co_await messageBox(text, YesNo, title);
-    shown.push_back({u"message"_s, text, title, YesNo});
+        co_return co_await messageBox(text, BoxStyle::YesNo, title);
+    shown.push_back({u"message"_s, text, title, BoxStyle::YesNo});
     m_held->close();
-    dismissal.setCloser([this] { answerQuestion(No); });
+    dismissal.setCloser([this] { answerQuestion(Answer::No); });
     co_await qCoro(m_held.get(), &Gate::opened);
     co_return m_heldAnswer;
 }
@@ -43,7 +44,7 @@ bool FakeDialogs::questionOpen() const
     return !m_held->isOpen();
 }
 
-void FakeDialogs::answerQuestion(int answer)
+void FakeDialogs::answerQuestion(Answer answer)
 {
     if (m_held->isOpen())
         return;
@@ -53,21 +54,21 @@ void FakeDialogs::answerQuestion(int answer)
 
 QCoro::Task<QString> FakeDialogs::inputBox(QString prompt, QString title, QString defaultText)
 {
-    shown.push_back({u"input"_s, prompt, title, 0});
+    shown.push_back({u"input"_s, prompt, title, BoxStyle::OkOnly});
     lastInputDefault = defaultText;
     co_return next(inputAnswers, QString());
 }
 
-QCoro::Task<QString> FakeDialogs::openFiles(QString title, QString filter)
+QCoro::Task<QStringList> FakeDialogs::openFiles(QString title, QString filter)
 {
-    shown.push_back({u"openFiles"_s, QString(), title, 0});
+    shown.push_back({u"openFiles"_s, QString(), title, BoxStyle::OkOnly});
     lastFilter = filter;
-    co_return next(fileAnswers, QString());
+    co_return next(fileAnswers, QStringList());
 }
 
 QCoro::Task<QString> FakeDialogs::browseForFolder(QString title)
 {
-    shown.push_back({u"folder"_s, QString(), title, 0});
+    shown.push_back({u"folder"_s, QString(), title, BoxStyle::OkOnly});
     co_return next(folderAnswers, QString());
 }
 

@@ -21,16 +21,16 @@ public:
         QString kind; // "message", "input", "openFiles", "folder"
         QString text; // message text or prompt
         QString title;
-        int style = 0;
+        BoxStyle style = BoxStyle::OkOnly;
     };
 
     FakeDialogs();
     ~FakeDialogs() override;
 
-    QCoro::Task<int> messageBox(QString text, int style, QString title) override;
-    QCoro::Task<int> question(QString text, QString title, Dismissal &dismissal) override;
+    QCoro::Task<Answer> messageBox(QString text, BoxStyle style, QString title) override;
+    QCoro::Task<Answer> question(QString text, QString title, Dismissal &dismissal) override;
     QCoro::Task<QString> inputBox(QString prompt, QString title, QString defaultText) override;
-    QCoro::Task<QString> openFiles(QString title, QString filter) override;
+    QCoro::Task<QStringList> openFiles(QString title, QString filter) override;
     QCoro::Task<QString> browseForFolder(QString title) override;
 
     // The texts of the message boxes shown so far.
@@ -39,17 +39,17 @@ public:
     // While set, questions wait for answerQuestion() or their dismissal.
     bool holdQuestions = false;
     bool questionOpen() const;
-    void answerQuestion(int answer);
+    void answerQuestion(Answer answer);
 
     std::vector<Shown> shown;
-    std::deque<int> messageAnswers;
+    std::deque<Answer> messageAnswers;
     std::deque<QString> inputAnswers;
-    std::deque<QString> fileAnswers;
+    std::deque<QStringList> fileAnswers;
     std::deque<QString> folderAnswers;
     QString lastInputDefault;
     QString lastFilter;
 
 private:
     std::unique_ptr<Gate> m_held;
-    int m_heldAnswer = No;
+    Answer m_heldAnswer = Answer::No;
 };

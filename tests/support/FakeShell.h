@@ -16,7 +16,8 @@ public:
     };
 
     qint32 shellExecute(QString verb, QString file, QString parameters, QString folder,
-                        int showCommand, std::shared_ptr<ChildProcess> *started = nullptr) override
+                        int showCommand, std::shared_ptr<ChildProcess> *started = nullptr,
+                        const ChildEnvironment & = {}) override
     {
         calls.push_back({verb, file, parameters, folder, showCommand});
         if (started)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/ConversionRun.h"
 #include "convert/ScriptRasteriserOptions.h"
 #include "core/ErrorTrap.h"
 #include "platform/SystemShell.h"
@@ -39,5 +40,5 @@ protected:
     SystemShell shell{QStringLiteral("/nonexistent/opener")};
     FakeCommandWindow window;
     FakeDialogs dialogs;
-    ErrorTrap trap{dialogs, QStringLiteral("PushButton2_Click")};
+    ErrorTrap trap{dialogs, ConversionRun::ErrorLocation.toString()};
 };

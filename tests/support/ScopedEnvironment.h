@@ -7,9 +7,10 @@
 #include <vector>
 
 // Sets and unsets environment variables for the life of the object, then puts
-// back each one as it was before the first change, set or not. A child
-// process started meanwhile inherits them; this program is single-threaded,
-// so nothing else reads the environment in between.
+// back each one as it was before the first change, set or not: what a test
+// sets for the code under test goes when the test does. A child process
+// started meanwhile inherits them; tests run on one thread, so nothing else
+// reads the environment in between.
 class ScopedEnvironment
 {
 public:

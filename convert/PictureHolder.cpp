@@ -1,6 +1,6 @@
-#include "convert/Creator.h"
+#include "convert/PictureHolder.h"
 
-#include "core/RuntimeError.h"
+#include "platform/RuntimeError.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -48,7 +48,7 @@ void openOwnFile(QFile &file, const QString &path)
 
 } // namespace
 
-void Creator::loadPicture(const QString &path)
+void PictureHolder::loadPicture(const QString &path)
 {
     QFile file;
     openOwnFile(file, path);

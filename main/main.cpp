@@ -1,10 +1,10 @@
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "app/SystemPrinter.h"
 #include "app/WidgetDialogs.h"
 #include "cli/BatchMode.h"
 #include "cli/CommandLine.h"
 #include "convert/ConversionPipeline.h"
-#include "platform/Display.h"
+#include "platform/keystore/Display.h"
 #include "platform/SystemServices.h"
 
 #include <cstdio>
@@ -61,7 +61,7 @@ int main(int argc, char *argv[])
     WidgetDialogs &widgetDialogs = *dialogs;
     SystemServices services(std::move(dialogs), systemPrintService());
     ConversionPipeline pipeline(services.platform());
-    Form1 window(services.platform(), pipeline.stages());
+    MainWindow window(services.platform(), pipeline.stages());
     widgetDialogs.setFolderStart([&window] { return window.outputFolderText(); });
     pipeline.attachWindow(window);
     window.load();

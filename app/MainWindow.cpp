@@ -1,4 +1,4 @@
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 
 #include "app/ApplySkin.h"
 #include "app/CenterOnScreen.h"
@@ -75,26 +75,26 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
 
 } // namespace
 
-Form1::Form1(const Platform &platform, ConversionStages stages, QWidget *parent)
+MainWindow::MainWindow(const Platform &platform, ConversionStages stages, QWidget *parent)
     : QWidget(parent), m_platform(platform), m_stages(stages)
 {
-    setObjectName(u"Form1"_s);
-    setWindowTitle(u"Form1"_s);
+    setObjectName(u"mainWindow"_s);
     m_list = new InputList(this);
     m_run = new ConversionRun(
         {*m_list, *this, *m_platform.dialogs, *m_stages.rasteriser, *m_stages.printer}, this);
     buildLayout();
-    m_skinFramework1 = new SkinFramework(this);
-    m_outputFolder = new OutputFolder(*m_text1, *m_platform.dialogs, *m_platform.settings, this);
+    m_skinFramework = new SkinFramework(this);
+    m_outputFolder =
+        new OutputFolder(*m_outputFolderEdit, *m_platform.dialogs, *m_platform.settings, this);
     m_sampleFiles = new SampleFiles(*m_list, *m_platform.dialogs, m_platform.shell,
                                     m_platform.applicationFolder, this);
     connectCommands();
     watchPointer();
 }
 
-Form1::~Form1() = default;
+MainWindow::~MainWindow() = default;
 
-void Form1::buildLayout()
+void MainWindow::buildLayout()
 {
     setFont(windowFont());
     paintWhite(this);
@@ -105,72 +105,69 @@ void Form1::buildLayout()
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
     // Created in tab order: the list, the buttons, then the output folder.
-    m_listView = new InputListView(this);
-    m_listView->setObjectName(u"ListView1"_s);
-    m_listView->setFont(windowFont());
-    m_listView->setGeometry(8, 8, 520, 121);
-    m_listView->setInputList(m_list);
+    m_inputListView = new InputListView(this);
+    m_inputListView->setObjectName(u"inputListView"_s);
+    m_inputListView->setFont(windowFont());
+    m_inputListView->setGeometry(8, 8, 520, 121);
+    m_inputListView->setInputList(m_list);
 
     m_progressBar = new QProgressBar(this);
-    m_progressBar->setObjectName(u"ProgressBar1"_s);
+    m_progressBar->setObjectName(u"progressBar"_s);
     m_progressBar->setGeometry(8, 300, 520, 27);
     m_progressBar->setRange(0, 100);
     m_progressBar->setValue(0);
     m_progressBar->setTextVisible(false);
     paintWhite(m_progressBar);
 
-    m_addFilesButton = makeButton(this, "PushButton1", u"Add EPS File(s)"_s, {8, 135, 256, 27});
-    m_addFolderButton =
-        makeButton(this, "PushButton3", u"Add All EPS File(s) In Folder"_s, {272, 135, 256, 27});
-    m_clearButton = makeButton(this, "PushButton6", u"Clear List"_s, {8, 170, 256, 27});
+    m_addFilesButton = makeButton(this, "addFilesButton", u"Add EPS File(s)"_s, {8, 135, 256, 27});
+    m_addFolderButton = makeButton(this, "addFolderButton", u"Add All EPS File(s) In Folder"_s,
+                                   {272, 135, 256, 27});
+    m_clearButton = makeButton(this, "clearButton", u"Clear List"_s, {8, 170, 256, 27});
     m_samplesButton =
-        makeButton(this, "PushButton7", u"Load Sample/Example Files"_s, {272, 170, 256, 27});
+        makeButton(this, "samplesButton", u"Load Sample/Example Files"_s, {272, 170, 256, 27});
     m_startButton =
-        makeButton(this, "PushButton2", u"Start Converting To PDF"_s, {8, 264, 520, 27});
+        makeButton(this, "startButton", u"Start Converting To PDF"_s, {8, 264, 520, 27});
 
-    m_frame1 = new QGroupBox(u"Save PDF(s) To This Folder"_s, this);
-    m_frame1->setObjectName(u"Frame1"_s);
-    m_frame1->setGeometry(8, 202, 520, 54);
-    paintWhite(m_frame1);
+    m_outputFolderBox = new QGroupBox(u"Save PDF(s) To This Folder"_s, this);
+    m_outputFolderBox->setObjectName(u"outputFolderBox"_s);
+    m_outputFolderBox->setGeometry(8, 202, 520, 54);
+    paintWhite(m_outputFolderBox);
 
-    m_text1 = new QLineEdit(m_frame1);
-    m_text1->setObjectName(u"Text1"_s);
-    m_text1->setGeometry(16, 20, 444, 23);
+    m_outputFolderEdit = new QLineEdit(m_outputFolderBox);
+    m_outputFolderEdit->setObjectName(u"outputFolderEdit"_s);
+    m_outputFolderEdit->setGeometry(16, 20, 444, 23);
 
-    m_browseButton = makeButton(m_frame1, "PushButton4", u"..."_s, {464, 20, 40, 23});
+    m_browseButton = makeButton(m_outputFolderBox, "browseButton", u"..."_s, {464, 20, 40, 23});
 
-    QWidget::setTabOrder(m_listView, m_addFilesButton);
+    QWidget::setTabOrder(m_inputListView, m_addFilesButton);
     QWidget::setTabOrder(m_addFilesButton, m_addFolderButton);
     QWidget::setTabOrder(m_addFolderButton, m_clearButton);
     QWidget::setTabOrder(m_clearButton, m_samplesButton);
     QWidget::setTabOrder(m_samplesButton, m_startButton);
-    QWidget::setTabOrder(m_startButton, m_text1);
-    QWidget::setTabOrder(m_text1, m_browseButton);
+    QWidget::setTabOrder(m_startButton, m_outputFolderEdit);
+    QWidget::setTabOrder(m_outputFolderEdit, m_browseButton);
 }
 
-void Form1::connectCommands()
+void MainWindow::connectCommands()
 {
-    connect(m_startButton, &QPushButton::clicked, this, [this] { m_run->PushButton2_Click(); });
+    connect(m_startButton, &QPushButton::clicked, this, [this] { m_run->startConverting(); });
     m_addFiles = new AddFilesCommand({*m_list, *m_platform.dialogs}, this);
     m_addFolder = new AddFolderCommand({*m_list, *this, *m_platform.dialogs}, this);
     m_drop = new DropHandler(*m_list, this);
-    connect(m_addFilesButton, &QPushButton::clicked, this,
-            [this] { m_addFiles->PushButton1_Click(); });
-    connect(m_addFolderButton, &QPushButton::clicked, this,
-            [this] { m_addFolder->PushButton3_Click(); });
+    connect(m_addFilesButton, &QPushButton::clicked, this, [this] { m_addFiles->addFiles(); });
+    connect(m_addFolderButton, &QPushButton::clicked, this, [this] { m_addFolder->addFolder(); });
     connect(m_clearButton, &QPushButton::clicked, this,
-            [this] { PushButton6_Click(*m_list, *m_platform.dialogs); });
-    connect(m_listView, &InputListView::removeCurrentRowRequested, this,
-            [this] { RemoveCurrentRow(*m_list, m_listView->currentPosition()); });
-    connect(m_listView, &InputListView::pathsDropped, this,
-            [this](const QStringList &paths) { m_drop->ListView1_OLEDragDrop(paths); });
+            [this] { ClearList(*m_list, *m_platform.dialogs); });
+    connect(m_inputListView, &InputListView::removeCurrentRowRequested, this,
+            [this] { RemoveCurrentRow(*m_list, m_inputListView->currentPosition()); });
+    connect(m_inputListView, &InputListView::pathsDropped, this,
+            [this](const QStringList &paths) { m_drop->addDropped(paths); });
     connect(m_browseButton, &QPushButton::clicked, this,
-            [this] { m_outputFolder->PushButton4_Click(); });
-    connect(m_samplesButton, &QPushButton::clicked, this,
-            [this] { m_sampleFiles->PushButton7_Click(); });
+            [this] { m_outputFolder->chooseOutputFolder(); });
+    connect(m_samplesButton, &QPushButton::clicked, this, [this] { m_sampleFiles->addSamples(); });
 }
 
-void Form1::watchPointer()
+void MainWindow::watchPointer()
 {
     using Reach = PointerFeedback::Reach;
     m_pointerFeedback = new PointerFeedback(*this, this);
@@ -178,14 +175,14 @@ void Form1::watchPointer()
                                 m_clearButton, m_samplesButton})
         m_pointerFeedback->watch(button, CustomPointer, Reach::WholeControl);
     m_pointerFeedback->watch(this, DefaultPointer, Reach::OwnSurface);
-    m_pointerFeedback->watch(m_frame1, DefaultPointer, Reach::OwnSurface);
-    m_pointerFeedback->watch(m_listView, DefaultPointer, Reach::WholeControl);
-    m_pointerFeedback->watch(m_text1, DefaultPointer, Reach::WholeControl);
+    m_pointerFeedback->watch(m_outputFolderBox, DefaultPointer, Reach::OwnSurface);
+    m_pointerFeedback->watch(m_inputListView, DefaultPointer, Reach::WholeControl);
+    m_pointerFeedback->watch(m_outputFolderEdit, DefaultPointer, Reach::WholeControl);
 }
 
-void Form1::load()
+void MainWindow::load()
 {
-    if (!ApplySkin(*this, *m_skinFramework1, m_platform.applicationFolder))
+    if (!ApplySkin(*this, *m_skinFramework, m_platform.applicationFolder))
         m_focusRing = new FocusRing(*this);
     CenterOnScreen(*this);
     const QString pointerFile = m_platform.applicationFolder + u"/HAND-M.CUR"_s;
@@ -199,22 +196,22 @@ void Form1::load()
     const QIcon icon(u":/pressling/pressling-256.png"_s);
     QGuiApplication::setWindowIcon(icon);
     setWindowIcon(icon);
-    m_listView->header()->resizeSection(0, ListColumnWidth);
+    m_inputListView->header()->resizeSection(0, ListColumnWidth);
     m_outputFolder->load();
 }
 
-QString Form1::outputFolderText() const
+QString MainWindow::outputFolderText() const
 {
-    return m_text1->text();
+    return m_outputFolderEdit->text();
 }
 
-void Form1::setProgress(double value)
+void MainWindow::setProgress(double value)
 {
     m_progress = value;
     m_progressBar->setValue(qRound(value));
 }
 
-void Form1::setMousePointer(int state)
+void MainWindow::setMousePointer(int state)
 {
     // Every pointer move over a surface writes the state; the cursors need
     // changing only when it really changes.
@@ -236,7 +233,7 @@ void Form1::setMousePointer(int state)
     }
 }
 
-void Form1::showPointer(const QCursor &cursor)
+void MainWindow::showPointer(const QCursor &cursor)
 {
     const QList<QWidget *> controls = findChildren<QWidget *>();
     for (QWidget *control : controls) {
@@ -253,7 +250,7 @@ void Form1::showPointer(const QCursor &cursor)
     setCursor(cursor);
 }
 
-void Form1::restoreOwnCursors()
+void MainWindow::restoreOwnCursors()
 {
     for (const auto &[control, own] : m_ownCursors)
         if (control)
@@ -261,7 +258,7 @@ void Form1::restoreOwnCursors()
     m_ownCursors.clear();
 }
 
-void Form1::setScreenPointer(int state)
+void MainWindow::setScreenPointer(int state)
 {
     if (state == BusyPointer && !m_screenPointerSet) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -272,7 +269,7 @@ void Form1::setScreenPointer(int state)
     }
 }
 
-void Form1::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     // Closing the window ends the program where it stands, also in the middle
     // of a run: the run notices that its window is gone and stops touching it.

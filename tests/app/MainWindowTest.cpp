@@ -1,4 +1,4 @@
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "app/FocusRing.h"
 #include "convert/ConversionRun.h"
 #include "inputs/InputList.h"
@@ -19,10 +19,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class Form1Test : public ::testing::Test
+class MainWindowTest : public ::testing::Test
 {
 protected:
-    Form1Test() { app.start(); }
+    MainWindowTest() { app.start(); }
 
     template <typename T> T *control(const char *name) { return app.control<T>(name); }
 
@@ -30,7 +30,7 @@ protected:
     FakeDialogs &dialogs = app.dialogs;
     FakeRasteriser &rasteriser = app.rasteriser;
     FakePrinter &printer = app.printer;
-    std::unique_ptr<Form1> &window = app.window;
+    std::unique_ptr<MainWindow> &window = app.window;
 };
 
 struct Placement
@@ -40,19 +40,19 @@ struct Placement
     QRect geometry; // in the window, pixels at 96 dpi
 };
 
-TEST_F(Form1Test, everyControlSitsWhereTheLayoutPutsIt)
+TEST_F(MainWindowTest, everyControlSitsWhereTheLayoutPutsIt)
 {
     const Placement table[] = {
-        {"ListView1", nullptr, {8, 8, 520, 121}},
-        {"ProgressBar1", nullptr, {8, 300, 520, 27}},
-        {"PushButton1", "Add EPS File(s)", {8, 135, 256, 27}},
-        {"PushButton3", "Add All EPS File(s) In Folder", {272, 135, 256, 27}},
-        {"PushButton6", "Clear List", {8, 170, 256, 27}},
-        {"PushButton7", "Load Sample/Example Files", {272, 170, 256, 27}},
-        {"PushButton2", "Start Converting To PDF", {8, 264, 520, 27}},
-        {"Frame1", nullptr, {8, 202, 520, 54}},
-        {"Text1", nullptr, {24, 222, 444, 23}},
-        {"PushButton4", "...", {472, 222, 40, 23}},
+        {"inputListView", nullptr, {8, 8, 520, 121}},
+        {"progressBar", nullptr, {8, 300, 520, 27}},
+        {"addFilesButton", "Add EPS File(s)", {8, 135, 256, 27}},
+        {"addFolderButton", "Add All EPS File(s) In Folder", {272, 135, 256, 27}},
+        {"clearButton", "Clear List", {8, 170, 256, 27}},
+        {"samplesButton", "Load Sample/Example Files", {272, 170, 256, 27}},
+        {"startButton", "Start Converting To PDF", {8, 264, 520, 27}},
+        {"outputFolderBox", nullptr, {8, 202, 520, 54}},
+        {"outputFolderEdit", nullptr, {24, 222, 444, 23}},
+        {"browseButton", "...", {472, 222, 40, 23}},
     };
     for (const Placement &p : table) {
         auto *widget = control<QWidget>(p.name);
@@ -71,10 +71,10 @@ TEST_F(Form1Test, everyControlSitsWhereTheLayoutPutsIt)
             EXPECT_TRUE(button->toolTip().isEmpty()) << p.name;
         }
     }
-    EXPECT_EQ(control<QGroupBox>("Frame1")->title(), u"Save PDF(s) To This Folder"_s);
+    EXPECT_EQ(control<QGroupBox>("outputFolderBox")->title(), u"Save PDF(s) To This Folder"_s);
 }
 
-TEST_F(Form1Test, windowHasAFixedClientAreaAndItsCaption)
+TEST_F(MainWindowTest, windowHasAFixedClientAreaAndItsCaption)
 {
     EXPECT_EQ(window->size(), QSize(536, 333));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
@@ -90,9 +90,9 @@ TEST_F(Form1Test, windowHasAFixedClientAreaAndItsCaption)
     EXPECT_EQ(window->windowFlags() & (buttons | Qt::WindowMaximizeButtonHint), buttons);
 }
 
-TEST_F(Form1Test, listShowsOneUnsortedColumnWithItsToolTip)
+TEST_F(MainWindowTest, listShowsOneUnsortedColumnWithItsToolTip)
 {
-    auto *list = control<QTreeView>("ListView1");
+    auto *list = control<QTreeView>("inputListView");
     EXPECT_EQ(list->toolTip(),
               u"Drag and drop files here. Double-click item to remove it. Move bar to right and "
               "out of window to reveal full names."_s);
@@ -104,10 +104,10 @@ TEST_F(Form1Test, listShowsOneUnsortedColumnWithItsToolTip)
     EXPECT_EQ(list->model()->index(0, 0).data().toString(), u"/z.eps"_s);
 }
 
-TEST_F(Form1Test, tabOrderRunsFromTheListThroughTheButtonsToTheFolder)
+TEST_F(MainWindowTest, tabOrderRunsFromTheListThroughTheButtonsToTheFolder)
 {
-    const char *order[] = {"ListView1",   "PushButton1", "PushButton3", "PushButton6",
-                           "PushButton7", "PushButton2", "Text1",       "PushButton4"};
+    const char *order[] = {"inputListView", "addFilesButton", "addFolderButton",  "clearButton",
+                           "samplesButton", "startButton",    "outputFolderEdit", "browseButton"};
     QWidget *first = control<QWidget>(order[0]);
     QWidget *widget = first;
     for (size_t i = 1; i < std::size(order); ++i) {
@@ -118,25 +118,25 @@ TEST_F(Form1Test, tabOrderRunsFromTheListThroughTheButtonsToTheFolder)
     }
 }
 
-TEST_F(Form1Test, startWithAnEmptyListSaysNoFilesAdded)
+TEST_F(MainWindowTest, startWithAnEmptyListSaysNoFilesAdded)
 {
-    QTest::mouseClick(control<QPushButton>("PushButton2"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("startButton"), Qt::LeftButton);
     EXPECT_EVENTUALLY_EQ(dialogs.messages(), QStringList{u"No files added."_s});
     EXPECT_EQ(dialogs.shown[0].title, u"Pressling"_s);
 }
 
-TEST_F(Form1Test, startConvertsTheListedFilesAndLeavesTheBarAtZero)
+TEST_F(MainWindowTest, startConvertsTheListedFilesAndLeavesTheBarAtZero)
 {
-    window->findChild<QLineEdit *>(u"Text1"_s)->setText(u"/out/"_s);
+    window->findChild<QLineEdit *>(u"outputFolderEdit"_s)->setText(u"/out/"_s);
     window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
-    QTest::mouseClick(control<QPushButton>("PushButton2"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("startButton"), Qt::LeftButton);
     EXPECT_EVENTUALLY_EQ(dialogs.messages(), QStringList{u"Done."_s});
     EXPECT_EQ(printer.printed, (QStringList{u"/out/a.pdf"_s, u"/out/b.pdf"_s}));
-    EXPECT_EQ(control<QProgressBar>("ProgressBar1")->value(), 0);
+    EXPECT_EQ(control<QProgressBar>("progressBar")->value(), 0);
     EXPECT_EQ(window->mousePointer(), 0);
 }
 
-TEST_F(Form1Test, theClosingBoxListsUpToFifteenFilesThatGotNoPdf)
+TEST_F(MainWindowTest, theClosingBoxListsUpToFifteenFilesThatGotNoPdf)
 {
     rasteriser.behaviour = [](QString input, ErrorTrap &) -> QCoro::Task<bool> {
         co_return !input.contains(u"bad"_s);
@@ -148,16 +148,16 @@ TEST_F(Form1Test, theClosingBoxListsUpToFifteenFilesThatGotNoPdf)
         if (k <= 15)
             listed += u"\r/eps/bad%1.eps - No PDF was made."_s.arg(k);
     }
-    QTest::mouseClick(control<QPushButton>("PushButton2"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("startButton"), Qt::LeftButton);
     EXPECT_EVENTUALLY_EQ(dialogs.messages(),
                          QStringList{u"Converted 1 of 18 files.\r\rThese files got no PDF:"_s +
                                      listed + u"\rand 2 more"_s});
-    EXPECT_EQ(dialogs.shown.back().style, 64);
+    EXPECT_EQ(dialogs.shown.back().style, Dialogs::BoxStyle::Information);
 }
 
-TEST_F(Form1Test, theStopQuestionStopsAtOnceAndNeverOutlivesTheRun)
+TEST_F(MainWindowTest, theStopQuestionStopsAtOnceAndNeverOutlivesTheRun)
 {
-    auto *start = control<QPushButton>("PushButton2");
+    auto *start = control<QPushButton>("startButton");
     window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
     rasteriser.gate.close();
     QTest::mouseClick(start, Qt::LeftButton);
@@ -181,22 +181,22 @@ TEST_F(Form1Test, theStopQuestionStopsAtOnceAndNeverOutlivesTheRun)
     EXPECT_TRUE(dialogs.messages().constLast().startsWith(u"Conversion stopped.\r\r"_s));
 }
 
-TEST_F(Form1Test, clearingTheListDuringARunEndsItWithoutErrorBoxes)
+TEST_F(MainWindowTest, clearingTheListDuringARunEndsItWithoutErrorBoxes)
 {
     window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s, u"/eps/c.eps"_s});
     rasteriser.gate.close();
-    QTest::mouseClick(control<QPushButton>("PushButton2"), Qt::LeftButton);
-    QTest::mouseClick(control<QPushButton>("PushButton6"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("startButton"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("clearButton"), Qt::LeftButton);
     rasteriser.gate.open();
     EXPECT_EVENTUALLY(!window->conversionRun().isRunning());
     EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
     EXPECT_EQ(rasteriser.inputs.size(), 1);
-    EXPECT_EQ(control<QProgressBar>("ProgressBar1")->value(), 0);
+    EXPECT_EQ(control<QProgressBar>("progressBar")->value(), 0);
 }
 
-TEST_F(Form1Test, theFocusedButtonIsRingedAndTakesReturnAndEnter)
+TEST_F(MainWindowTest, theFocusedButtonIsRingedAndTakesReturnAndEnter)
 {
-    auto *button = control<QPushButton>("PushButton6");
+    auto *button = control<QPushButton>("clearButton");
     QSignalSpy clicked(button, &QPushButton::clicked);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -208,18 +208,18 @@ TEST_F(Form1Test, theFocusedButtonIsRingedAndTakesReturnAndEnter)
     EXPECT_EQ(clicked.count(), 2);
 }
 
-TEST_F(Form1Test, theLastAddedRowIsScrolledIntoView)
+TEST_F(MainWindowTest, theLastAddedRowIsScrolledIntoView)
 {
-    auto *list = control<QTreeView>("ListView1");
+    auto *list = control<QTreeView>("inputListView");
     for (int k = 0; k < 40; ++k)
         window->inputList().add(u"/eps/%1.eps"_s.arg(k));
     EXPECT_EVENTUALLY(
         list->viewport()->rect().contains(list->visualRect(list->model()->index(39, 0))));
 }
 
-TEST_F(Form1Test, theColumnDividerCanBeGrabbedAcrossSixPixels)
+TEST_F(MainWindowTest, theColumnDividerCanBeGrabbedAcrossSixPixels)
 {
-    QHeaderView *header = control<QTreeView>("ListView1")->header();
+    QHeaderView *header = control<QTreeView>("inputListView")->header();
     QWidget *surface = header->viewport();
     const int y = header->height() / 2;
     for (int inside = 1; inside <= 6; ++inside) {
@@ -232,12 +232,12 @@ TEST_F(Form1Test, theColumnDividerCanBeGrabbedAcrossSixPixels)
     }
 }
 
-TEST_F(Form1Test, closingTheWindowMidRunEndsTheRunWithoutAWord)
+TEST_F(MainWindowTest, closingTheWindowMidRunEndsTheRunWithoutAWord)
 {
     window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
     rasteriser.gate.close();
     // Started as the button starts it, but held on to, to see the command end.
-    auto command = window->conversionRun().PushButton2_Click();
+    auto command = window->conversionRun().startConverting();
     ASSERT_TRUE(window->conversionRun().isRunning());
 
     EXPECT_TRUE(window->close());

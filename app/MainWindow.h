@@ -29,20 +29,20 @@ class SkinFramework;
 
 // The one window of the program: the input list, the six command buttons,
 // the output folder and the progress bar, laid out at fixed positions.
-class Form1 : public QWidget, public CommandWindow
+class MainWindow : public QWidget, public CommandWindow
 {
     Q_OBJECT
 
 public:
-    Form1(const Platform &platform, ConversionStages stages, QWidget *parent = nullptr);
-    ~Form1() override;
+    MainWindow(const Platform &platform, ConversionStages stages, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // The load sequence, run once before the window is first shown.
     void load();
 
     InputList &inputList() const { return *m_list; }
     ConversionRun &conversionRun() const { return *m_run; }
-    SkinFramework &skinFramework1() const { return *m_skinFramework1; }
+    SkinFramework &skinFramework() const { return *m_skinFramework; }
     OutputFolder &outputFolder() const { return *m_outputFolder; }
     SampleFiles &sampleFiles() const { return *m_sampleFiles; }
     // The ring around the focused control; none when the skin draws its own.
@@ -78,7 +78,7 @@ private:
     AddFolderCommand *m_addFolder = nullptr;
     DropHandler *m_drop = nullptr;
 
-    InputListView *m_listView = nullptr;
+    InputListView *m_inputListView = nullptr;
     QProgressBar *m_progressBar = nullptr;
     QPushButton *m_addFilesButton = nullptr;
     QPushButton *m_startButton = nullptr;
@@ -86,8 +86,8 @@ private:
     QPushButton *m_browseButton = nullptr;
     QPushButton *m_clearButton = nullptr;
     QPushButton *m_samplesButton = nullptr;
-    QGroupBox *m_frame1 = nullptr;
-    QLineEdit *m_text1 = nullptr;
+    QGroupBox *m_outputFolderBox = nullptr;
+    QLineEdit *m_outputFolderEdit = nullptr;
 
     double m_progress = 0;
     int m_mousePointer = DefaultPointer;
@@ -95,7 +95,7 @@ private:
     // The hand pointer loaded from HAND-M.CUR at start-up, if any.
     std::optional<QCursor> m_mouseIcon;
 
-    SkinFramework *m_skinFramework1 = nullptr;
+    SkinFramework *m_skinFramework = nullptr;
     PointerFeedback *m_pointerFeedback = nullptr;
     OutputFolder *m_outputFolder = nullptr;
     SampleFiles *m_sampleFiles = nullptr;

@@ -8,7 +8,7 @@
 // the JPEG exactly as the rasterising script wrote it. It is never shown; its
 // scale origin, the page position the print stage paints the picture at, is
 // the top-left corner.
-class Creator
+class PictureHolder
 {
 public:
     // Replaces the held picture with the picture file at `path`. Throws

@@ -1,0 +1,186 @@
+// This file uses Ghostscript's library, which is licensed under the GNU
+// Affero General Public License, version 3 or later. The worker is a
+// program of its own for that reason; see README.md beside it.
+
+#include "Interpreter.h"
+
+#include "JobArguments.h"
+#include "JobSetup.h"
+
+#include <ghostscript/gserrors.h>
+#include <ghostscript/iapi.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// In the worker itself anything Ghostscript prints goes to its error
+// output; its standard output tells the owner that the worker is ready.
+// A job's child points both at the job's pipes, which are its 1 and 2.
+int outputFd = 2;
+
+void writeAll(int fd, const char *bytes, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = write(fd, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+void say(const std::string &text)
+{
+    writeAll(2, text.data(), text.size());
+}
+
+int noInput(void *, char *, int)
+{
+    return 0;
+}
+
+int toOutput(void *, const char *bytes, int size)
+{
+    writeAll(outputFd, bytes, static_cast<std::size_t>(size));
+    return size;
+}
+
+int toError(void *, const char *bytes, int size)
+{
+    writeAll(2, bytes, static_cast<std::size_t>(size));
+    return size;
+}
+
+// -dSAFER refuses pipes already; this refuses them a second time, below
+// PostScript, should a way round -dSAFER ever be found. (Output files are
+// opened as "printers", so those stay.)
+int noPipe(const gs_memory_t *, void *, const char *, char *, const char *, gp_file **)
+{
+    return gs_error_invalidfileaccess;
+}
+
+gsapi_fs_t noPipes = {nullptr, noPipe, nullptr, nullptr, nullptr};
+
+// As Ghostscript's own program words an error that ends a run.
+void sayUnrecoverable(int exitCode)
+{
+    gsapi_revision_t revision{};
+    if (gsapi_revision(&revision, sizeof revision) != 0)
+        return;
+    char line[200];
+    std::snprintf(line, sizeof line, "%s %ld.%02ld.%ld: Unrecoverable error, exit code %d\n",
+                  revision.product, revision.revision / 1000, revision.revision % 1000 / 10,
+                  revision.revision % 10, exitCode);
+    say(line);
+}
+
+} // namespace
+
+Interpreter::~Interpreter()
+{
+    if (m_instance) {
+        gsapi_exit(m_instance);
+        gsapi_delete_instance(m_instance);
+    }
+}
+
+std::string Interpreter::start()
+{
+    if (gsapi_new_instance(&m_instance, nullptr) < 0) {
+        m_instance = nullptr;
+        return "Ghostscript's library cannot make an interpreter";
+    }
+    gsapi_set_stdio(m_instance, noInput, toOutput, toError);
+    gsapi_set_arg_encoding(m_instance, GS_ARG_ENCODING_UTF8);
+    gsapi_add_fs(m_instance, &noPipes, nullptr);
+    // Started on a colour device that no job may name, which never prints
+    // a page: colour management then reads and links the colour profiles
+    // once, here, instead of in every job, which saves a third of a small
+    // job's time. A job selects its own device.
+    const char *arguments[] = {
+        "pressling-gs-worker",   "-dSAFER", "-dNOPAUSE", "-dBATCH", "-dQUIET", "-sDEVICE=ppmraw",
+        "-sOutputFile=/dev/null"};
+    const int code = gsapi_init_with_args(m_instance, static_cast<int>(std::size(arguments)),
+                                          const_cast<char **>(arguments));
+    if (code < 0 && code != gs_error_Quit)
+        return "Ghostscript did not start (error " + std::to_string(code) + ")";
+    return {};
+}
+
+int Interpreter::run(const JobArguments &job, const std::string &temporaryFolder)
+{
+    outputFd = 1;
+    int status = 0;
+    for (const std::string &name : job.switches) {
+        if (gsapi_set_param(m_instance, name.c_str(), "true", gs_spt_parsed) < 0) {
+            say("pressling-gs-worker: -d" + name + " could not be set\n");
+            status = 1;
+        }
+    }
+    gsapi_add_control_path(m_instance, GS_PERMIT_FILE_READING, job.inputFile.c_str());
+    if (!job.outputFile.empty())
+        gsapi_add_control_path(m_instance, GS_PERMIT_FILE_WRITING, job.outputFile.c_str());
+    // Files within the job's temporary folder (the trailing separator),
+    // which Ghostscript finds through TMPDIR.
+    const std::string temporaryFiles = temporaryFolder + "/";
+    for (const int permission :
+         {GS_PERMIT_FILE_READING, GS_PERMIT_FILE_WRITING, GS_PERMIT_FILE_CONTROL})
+        gsapi_add_control_path(m_instance, permission, temporaryFiles.c_str());
+
+    int exitCode = 0;
+    if (status == 0 && gsapi_run_string(m_instance, jobSetup(job).c_str(), 0, &exitCode) < 0) {
+        say("pressling-gs-worker: the device " + job.device + " could not be set up\n");
+        status = 1;
+    }
+    for (std::size_t i = 0; status == 0 && i < job.steps.size(); ++i) {
+        // As Ghostscript's own program runs -c and files, so errors are
+        // reported and a figure's EPS handling applies just the same. Its
+        // program finds a relative file name in the current folder by a
+        // flag of its own; the file is opened here by name instead.
+        const JobArguments::Step &step = job.steps[i];
+        const std::string text = postScriptString(step.text);
+        const std::string line = step.isFile
+                                     ? "{ " + text +
+                                           " dup status { pop pop pop pop /run .systemvar exec }"
+                                           " { /undefinedfilename signalerror } ifelse } execute0"
+                                     : text + " .runstring";
+        const int code = gsapi_run_string(m_instance, line.c_str(), 0, &exitCode);
+        if (code == gs_error_Quit) {
+            status = exitCode;
+            break;
+        }
+        if (code < 0) {
+            sayUnrecoverable(exitCode);
+            status = code <= gs_error_Fatal ? 1 : 255;
+        }
+    }
+    // Ghostscript's own end frees every object of the interpreter: a third
+    // of a small job's time, and most of the pages this child shares with
+    // the worker copied, for a process about to end. While the job's device
+    // is the current one, it is ended as Ghostscript's end would end it
+    // (the page device uninstalled, the output streams flushed) and closed
+    // by pointing it at /dev/null, which makes it write out and close its
+    // file; otherwise (`quit`), and for a device without a file such as
+    // bbox, which reports as it closes, Ghostscript's end does it all. A
+    // file could only spoil its own page here, as it can with `gs`.
+    if (status == 0 && !job.outputFile.empty()) {
+        const std::string finish =
+            "currentdevice /" + job.device +
+            " finddevice eq {"
+            " currentdevice .uninstallpagedevice flush (%stderr) (w) file flushfile"
+            " mark /OutputFile (/dev/null) 3 index putdeviceprops pop pop"
+            " } { quit } ifelse";
+        if (gsapi_run_string(m_instance, finish.c_str(), 0, &exitCode) == 0)
+            return status;
+    }
+    const int closed = gsapi_exit(m_instance);
+    if (status == 0 && closed < 0 && closed != gs_error_Quit)
+        status = 1;
+    return status;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "Interpreter.h"
+#include "JobArguments.h"
+#include "JobLog.h"
+
+#include <chrono>
+#include <csignal>
+#include <list>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// The worker's serving side. It starts the interpreter once, listens on a
+// socket in a folder of this user's alone, and forks a child of the started
+// interpreter for each job. A child sets its own process group, dies with
+// the worker, has the job's memory and processor time as limits and
+// permission for the job's two files only; the worker stops it at the time
+// limit, or when the job's client leaves, by killing its group. A child
+// that crashes, hangs or runs out of memory ends alone: the worker goes on.
+//
+// Each job has a temporary folder of its own, removed when the job ends, so
+// no job finds another's temporary files, not even those of a job that was
+// killed.
+//
+// The worker ends when its parent dies, when its standard input is a pipe
+// or socket and its other end closes, when its socket is removed or
+// replaced, or on SIGTERM, SIGINT or SIGHUP; it stops its jobs first.
+class Server
+{
+public:
+    // `parent` is the process whose death ends the worker.
+    Server(std::string socketPath, pid_t parent);
+    Server(const Server &) = delete;
+    Server &operator=(const Server &) = delete;
+    ~Server();
+
+    // Serves until told to end; returns the program's exit status.
+    int run();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct Job
+    {
+        int client = -1;
+        pid_t pid = -1;
+        int pipes[2] = {-1, -1}; // read ends of its output and error
+        Clock::time_point deadline;
+        bool stoppedAtLimit = false;
+        bool reaped = false;
+        bool abandoned = false; // its client left
+        std::string temporaryFolder;
+        JobArguments arguments;
+        JobLog log;
+        JobLog::End end;
+    };
+    struct Waiting
+    {
+        int client;
+        Clock::time_point since;
+        bool sent; // its job has come
+    };
+
+    std::string listen();
+    void serve();
+    void accept();
+    void receive(int client);
+    void start(int client, JobArguments arguments, int folder);
+    [[noreturn]] void runChild(const Job &job, int folder, int output, int error);
+    void read(Job &job, int stream);
+    void reap();
+    void stop(Job &job);
+    void finish(Job &job);
+    bool socketIsOurs() const;
+    void shutDown();
+
+    std::string m_socketPath;
+    std::string m_temporaryRoot;
+    pid_t m_parent;
+    pid_t m_self = -1;
+    Interpreter m_interpreter;
+    sigset_t m_childMask{};
+    int m_signals = -1;
+    int m_listener = -1;
+    bool m_watchOwner = false;
+    bool m_ending = false;
+    dev_t m_socketDevice = 0;
+    ino_t m_socketInode = 0;
+    std::list<Job> m_jobs;
+    std::vector<Waiting> m_waiting;
+};
