@@ -49,6 +49,11 @@ InputListView::InputListView(QWidget *parent) : QTreeView(parent)
     setTextElideMode(Qt::ElideMiddle);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
+    // The header beyond its column wears the column's face, not the window's
+    // background, which would show as a block of another colour.
+    QPalette headerPalette = header()->palette();
+    headerPalette.setColor(QPalette::Window, headerPalette.color(QPalette::Button));
+    header()->setPalette(headerPalette);
     auto *gripStyle = new WideGripStyle;
     gripStyle->setParent(header());
     header()->setStyle(gripStyle);

@@ -65,6 +65,10 @@ void paintWhite(QWidget *widget, QPalette::ColorRole role = QPalette::Window)
 {
     QPalette palette = widget->palette();
     palette.setColor(role, Qt::white);
+    // Dark text on the white, whatever the desktop's palette: light text
+    // from a dark palette would vanish on it.
+    palette.setColor(role == QPalette::Button ? QPalette::ButtonText : QPalette::WindowText,
+                     Qt::black);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }
@@ -125,7 +129,8 @@ void MainWindow::buildLayout()
     m_progressBar = new QProgressBar(this);
     m_progressBar->setObjectName(u"progressBar"_s);
     m_progressBar->setGeometry(8, 300, 520, 27);
-    m_progressBar->setRange(0, 100);
+    // Tenths of a percent: a run of 2000 files moves the bar from its first file.
+    m_progressBar->setRange(0, 1000);
     m_progressBar->setValue(0);
     m_progressBar->setTextVisible(false);
     paintWhite(m_progressBar);
@@ -307,7 +312,7 @@ QString MainWindow::outputFolderText() const
 void MainWindow::setProgress(double value)
 {
     m_progress = value;
-    m_progressBar->setValue(qRound(value));
+    m_progressBar->setValue(qRound(value * 10));
 }
 
 void MainWindow::setMousePointer(int state)
