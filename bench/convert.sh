@@ -4,7 +4,9 @@
 # floor the pipeline cannot beat) and against what users run instead
 # (ps2pdf -dEPSCrop, epstopdf), then how files per second grow with the
 # number of workers. Prints tables; asserts nothing.
-#   [ROUNDS=3] bench/convert.sh [COUNT]
+#   [ROUNDS=3] [ONLY=worker] bench/convert.sh [COUNT]
+# ONLY=worker runs only the first table: the warm Ghostscript worker against
+# gs per file and ps2pdf.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 COUNT=${1:-36}
@@ -32,6 +34,85 @@ calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
 elapsed() { calc "$2 - $1"; }
 rate() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
 
+# The warm Ghostscript worker: `pressling --convert` with it (the default)
+# and with PRESSLING_GS_WORKER=off (the script starts gs per file), against
+# ps2pdf -dEPSCrop file after file, for vector figure pages and for the
+# default image pages (JPEG on the paper), with -j 1 and the default jobs.
+# The three take turns for ROUNDS rounds and the fastest of each counts;
+# processor time is the programs' own and their children's.
+worker_bench() {
+  local TIMEFORMAT='%R %U %S'
+  local -A best_real=() best_cpu=()
+  local times real user system cpu key round
+  run_timed() {
+    key=$1
+    shift
+    times=$({ time "$@" >/dev/null 2>&1; } 2>&1)
+    read -r real user system <<<"$times"
+    cpu=$(calc "$user + $system")
+    if [ -z "${best_real[$key]:-}" ] || (($(awk "BEGIN { print ($real < ${best_real[$key]}) }"))); then
+      best_real[$key]=$real
+    fi
+    if [ -z "${best_cpu[$key]:-}" ] || (($(awk "BEGIN { print ($cpu < ${best_cpu[$key]}) }"))); then
+      best_cpu[$key]=$cpu
+    fi
+  }
+  ps2pdf_each() {
+    local f
+    for f in "${files[@]}"; do
+      ps2pdf -dEPSCrop "$f" "$work/ps2pdf/$(basename "$f" .eps).pdf" || true
+    done
+  }
+  convert_with() { # WORKER(on|off) OUT OPTIONS...
+    local switch=$1 out=$2
+    shift 2
+    rm -rf "$out" && mkdir -p "$out"
+    if [ "$switch" = off ]; then
+      PRESSLING_GS_WORKER=off "$STAGE/pressling" --convert --output "$out" "$@" "$work/corpus"
+    else
+      "$STAGE/pressling" --convert --output "$out" "$@" "$work/corpus"
+    fi
+  }
+  local modes=("vector figure|--page figure --vector" "paper+JPEG (default)|")
+  local jobs_list=("-j 1|--jobs 1" "default jobs|")
+  local entry name options jobs jname jopts w
+  for ((round = 1; round <= ROUNDS; round++)); do
+    run_timed ps2pdf ps2pdf_each
+    for entry in "${modes[@]}"; do
+      name=${entry%%|*} options=${entry#*|}
+      for jobs in "${jobs_list[@]}"; do
+        jname=${jobs%%|*} jopts=${jobs#*|}
+        for w in off on; do
+          # shellcheck disable=SC2086 # the options split on purpose
+          run_timed "$name|$jname|$w" convert_with "$w" "$work/worker-$w" $options $jopts
+        done
+      done
+    done
+  done
+  printf '\n%-40s %8s %9s %8s %9s %9s\n' "warm Ghostscript ($n files, fastest of $ROUNDS)" \
+    seconds "x ps2pdf" "cpu s" "cpu x" "x gs/file"
+  printf '%-40s %8.2f %9.2f %8.2f %9.2f %9s\n' "ps2pdf -dEPSCrop" "${best_real[ps2pdf]}" 1 \
+    "${best_cpu[ps2pdf]}" 1 ""
+  for entry in "${modes[@]}"; do
+    name=${entry%%|*}
+    for jobs in "${jobs_list[@]}"; do
+      jname=${jobs%%|*}
+      for w in off on; do
+        key="$name|$jname|$w"
+        local label ratio=""
+        if [ "$w" = off ]; then label="$name, $jname, gs per file"; else label="$name, $jname, worker"; fi
+        [ "$w" = off ] || ratio=$(calc "${best_real[$key]} / ${best_real[$name|$jname|off]}")
+        printf '%-40s %8.2f %9.2f %8.2f %9.2f %9s\n' "$label" "${best_real[$key]}" \
+          "$(calc "${best_real[$key]} / ${best_real[ps2pdf]}")" "${best_cpu[$key]}" \
+          "$(calc "${best_cpu[$key]} / ${best_cpu[ps2pdf]}")" "$ratio"
+      done
+    done
+  done
+}
+ROUNDS=${ROUNDS:-3}
+worker_bench
+[ "${ONLY:-}" != worker ] || exit 0
+
 # The script on its own gets what Pressling hands it for a default page with
 # its default limits (a new printer key: A4 paper, a JPEG at 300 dpi), and
 # the box each figure's header gives; the corpus's figures have a plain one.
@@ -45,7 +126,6 @@ box_of() { sed -n '/^%%EndComments/q; s/^%%BoundingBox: //p' "$1"; }
 # for ROUNDS rounds and the fastest of each counts: on a shared machine the
 # noise between two runs is larger than the gap being measured, and it only
 # ever adds time.
-ROUNDS=${ROUNDS:-3}
 t_pressling=
 t_floor=
 round_ratios=()

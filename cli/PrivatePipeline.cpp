@@ -1,5 +1,24 @@
 #include "cli/PrivatePipeline.h"
 
+#include <cstdio>
+
+namespace {
+
+// Said once for the whole batch, however many workers find the same.
+void sayGsRunsItself(const QString &why)
+{
+    static bool said = false;
+    if (said)
+        return;
+    said = true;
+    std::fprintf(stderr,
+                 "pressling: the Ghostscript worker cannot be used (%s); Ghostscript runs "
+                 "once per file\n",
+                 why.toLocal8Bit().constData());
+}
+
+} // namespace
+
 PrivatePipeline::PrivatePipeline(const Platform &system, const PdfWriterOptions &options)
     : m_run(*system.registry, options), m_key(m_run.keyFolder()),
       m_printers(system.applicationFolder, m_key), m_platform(system)
@@ -8,5 +27,6 @@ PrivatePipeline::PrivatePipeline(const Platform &system, const PdfWriterOptions 
     m_platform.registry = &m_key;
     m_platform.printers = &m_printers;
     m_pipeline = std::make_unique<ConversionPipeline>(
-        m_platform, ConversionPipeline::Folders{m_run.stagingFolder(), m_run.keyFolder()});
+        m_platform, ConversionPipeline::Folders{m_run.stagingFolder(), m_run.keyFolder()},
+        sayGsRunsItself);
 }

@@ -23,7 +23,8 @@ file. A command line, pressling --convert, does the same without a window.")
 set(CPACK_STRIP_FILES ON)
 
 # Declared by hand for Debian 12, never read off the build machine: the
-# libraries the two programs and the printer's module link, and the programs and fonts they start or
+# libraries the programs (Pressling, the printer, the Ghostscript worker and
+# its client) and the printer's module link, and the programs and fonts they start or
 # draw with. The offscreen and xcb platforms and the JPEG, PNG and cursor
 # readers ship in libqt6gui6 itself.
 set(pressling_depends
@@ -37,6 +38,7 @@ set(pressling_depends
   "libqcoro6core0 (>= 0.8)"
   "libqpdf29 (>= 11.3)"
   "zlib1g (>= 1:1.2)"
+  "libgs10 (>= 10.0)"
   ghostscript
   fonts-liberation
   xdg-utils

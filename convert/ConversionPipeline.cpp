@@ -1,5 +1,6 @@
 #include "convert/ConversionPipeline.h"
 
+#include "convert/GsWorker.h"
 #include "convert/PdfPrinterStage.h"
 #include "convert/PrinterStage.h"
 #include "convert/ScriptRasteriserStage.h"
@@ -11,11 +12,16 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The script as installed beside the program, with its default limits,
-// drawing the pages the printer's key asks for.
+// drawing the pages the printer's key asks for, its Ghostscript runs handed
+// to the warm worker installed beside it unless PRESSLING_GS_WORKER=off.
 ScriptRasteriserOptions installedScript(const Platform &platform,
-                                        const ConversionPipeline::Folders &folders)
+                                        const ConversionPipeline::Folders &folders,
+                                        std::function<void(const QString &)> gsWorkerUnavailable)
 {
     ScriptRasteriserOptions options;
+    if (!GsWorker::switchedOff())
+        options.gsWorkerFolder = platform.applicationFolder;
+    options.gsWorkerUnavailable = std::move(gsWorkerUnavailable);
     options.applicationFolder = platform.applicationFolder;
     options.stagingFolder = folders.staging;
     options.printerKey = platform.registry;
@@ -40,9 +46,10 @@ std::unique_ptr<PdfPrinterStage> pdfPrinter(PdfPrinterStage::Parts parts)
 
 } // namespace
 
-ConversionPipeline::ConversionPipeline(const Platform &platform, Folders folders)
-    : m_rasteriser(std::make_unique<ScriptRasteriserStage>(*platform.shell,
-                                                           installedScript(platform, folders)))
+ConversionPipeline::ConversionPipeline(const Platform &platform, Folders folders,
+                                       std::function<void(const QString &)> gsWorkerUnavailable)
+    : m_rasteriser(std::make_unique<ScriptRasteriserStage>(
+          *platform.shell, installedScript(platform, folders, std::move(gsWorkerUnavailable))))
 {
     // The printer picks the image up where the rasteriser left it: the
     // staging folder may be the user's own when the program's is read-only.

@@ -2,6 +2,7 @@
 
 #include "convert/ConversionStages.h"
 
+#include <functional>
 #include <memory>
 #include <QString>
 
@@ -24,7 +25,10 @@ public:
         QString key;
     };
 
-    explicit ConversionPipeline(const Platform &platform, Folders folders = {});
+    // `gsWorkerUnavailable` hears why the script runs gs itself when the
+    // warm Ghostscript beside the program cannot be had.
+    explicit ConversionPipeline(const Platform &platform, Folders folders = {},
+                                std::function<void(const QString &)> gsWorkerUnavailable = {});
     ~ConversionPipeline();
 
     ConversionStages stages() const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <QString>
 
 class RegistryStore;
@@ -24,6 +25,14 @@ struct ScriptRasteriserOptions
     // next PDF goes, for every run that uses this key, so a run locks the key
     // as well as its staging folder. Empty: only the staging folder is locked.
     QString keyFolder;
+
+    // Where pressling-gs-worker and pressling-gs-client lie: the script
+    // then hands its Ghostscript runs to a warm worker of the stage's own.
+    // Empty: the script runs gs itself.
+    QString gsWorkerFolder;
+    // Told why no worker could be had (the script then runs gs itself), at
+    // most once a run; nobody when empty.
+    std::function<void(const QString &)> gsWorkerUnavailable;
 
     // How often a wait looks at the staging folder when nothing wakes it.
     std::chrono::milliseconds poll{100};

@@ -2,6 +2,7 @@
 
 #include "convert/ConversionSteps.h"
 #include "convert/EpsHeader.h"
+#include "convert/GsWorker.h"
 #include "convert/ScriptSettings.h"
 #include "convert/StagingFolder.h"
 #include "core/ErrorTrap.h"
@@ -99,6 +100,8 @@ ScriptRasteriserStage::ScriptRasteriserStage(Shell &shell, ScriptRasteriserOptio
     : m_shell(shell), m_options(std::move(options)), m_window(window),
       m_watcher(std::make_unique<QFileSystemWatcher>()), m_bound(std::make_unique<QTimer>())
 {
+    if (!m_options.gsWorkerFolder.isEmpty())
+        m_gsWorker = std::make_unique<GsWorker>(m_options.gsWorkerFolder);
     m_bound->setSingleShot(true);
     QObject::connect(m_bound.get(), &QTimer::timeout, m_bound.get(), [this] {
         m_stopped = true;
@@ -113,6 +116,7 @@ ScriptRasteriserStage::~ScriptRasteriserStage()
     // Kills a script still running; its waiters are abandoned, as are those
     // of the watcher.
     m_child.reset();
+    m_gsWorker.reset();
     m_watcher.reset();
 }
 
@@ -161,6 +165,10 @@ QString ScriptRasteriserStage::takeLock(const QString &folder, std::unique_ptr<Q
 
 void ScriptRasteriserStage::endRun()
 {
+    // The worker lives in the run's staging folder, which may go now.
+    if (m_gsWorker)
+        m_gsWorker->stop();
+    m_gsWorkerUnavailable = false;
     m_keyLock.reset();
     m_lock.reset();
     m_staging.clear();
@@ -220,10 +228,17 @@ QCoro::Task<bool> ScriptRasteriserStage::rasterise(QString inputPath, ErrorTrap 
         co_return false;
     }
 
+    ChildEnvironment environment = settings.environment(EpsHeader::read(staged));
+    environment += co_await gsWorkerEnvironment(folder, m_lifetime.watch());
+    if (m_lifetime.watch().ended())
+        co_return false;
+    if (m_cancelled) {
+        giveUp(folder);
+        co_return false;
+    }
     // A script that cannot start, or ends without finishing, is reported once
     // the staged copy has had its time to go.
-    const ScriptEnd end = co_await runScript(folder, settings.environment(EpsHeader::read(staged)),
-                                             m_lifetime.watch());
+    const ScriptEnd end = co_await runScript(folder, environment, m_lifetime.watch());
     if (m_cancelled || trap.ended()) {
         if (m_cancelled)
             giveUp(folder);
@@ -256,6 +271,24 @@ void ScriptRasteriserStage::cancel()
     m_cancelled = true;
     if (m_child)
         m_child->kill();
+}
+
+QCoro::Task<ChildEnvironment> ScriptRasteriserStage::gsWorkerEnvironment(QString folder,
+                                                                         Lifetime::Watch stage)
+{
+    if (!m_gsWorker || m_gsWorkerUnavailable)
+        co_return GsWorker::none();
+    const QString why =
+        co_await m_gsWorker->ensureRunning(folder + u"gsworker"_s, [this] { return m_cancelled; });
+    if (stage.ended())
+        co_return ChildEnvironment();
+    if (!why.isEmpty() && !m_cancelled) {
+        // Not worth trying again for every entry: the script runs gs itself.
+        m_gsWorkerUnavailable = true;
+        if (m_options.gsWorkerUnavailable)
+            m_options.gsWorkerUnavailable(why);
+    }
+    co_return m_gsWorker->environment();
 }
 
 void ScriptRasteriserStage::giveUp(const QString &folder)

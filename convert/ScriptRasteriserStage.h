@@ -9,6 +9,7 @@
 #include <memory>
 
 class ChildProcess;
+class GsWorker;
 class CommandWindow;
 class QFileSystemWatcher;
 class QLockFile;
@@ -38,6 +39,9 @@ public:
     void cancel() override;
     QString whyNoImage() const override { return m_whyNoImage; }
 
+    // The warm Ghostscript the script is handed; null without one.
+    const GsWorker *gsWorker() const { return m_gsWorker.get(); }
+
     // The staging folder of the current run, with a trailing "/".
     QString stagingFolder() const { return m_staging; }
     QString scriptPath() const;
@@ -59,6 +63,9 @@ private:
     void setBusyPointer();
     QCoro::Task<ScriptEnd> runScript(QString folder, ChildEnvironment environment,
                                      Lifetime::Watch stage);
+    // The script's variables for the worker: a ready worker's, started for
+    // this entry when it had not been or has gone, or empty ones.
+    QCoro::Task<ChildEnvironment> gsWorkerEnvironment(QString folder, Lifetime::Watch stage);
     void giveUp(const QString &folder);
     static void clearPages(const QString &folder);
     QCoro::Task<bool> waitForFile(QString path, bool present, std::chrono::milliseconds limit,
@@ -74,6 +81,8 @@ private:
     std::unique_ptr<QFileSystemWatcher> m_watcher;
     std::unique_ptr<QTimer> m_bound;
     std::shared_ptr<ChildProcess> m_child;
+    std::unique_ptr<GsWorker> m_gsWorker;
+    bool m_gsWorkerUnavailable = false; // for the rest of the run
     bool m_stopped = false;
     bool m_cancelled = false;
     QString m_whyNoImage;

@@ -35,6 +35,10 @@
 #                        points; empty: the ink is measured
 #   EPS2JPG_REFUSED      why no page can be drawn from the file, when its
 #                        header shows it; empty otherwise
+#   PRESSLING_GS_WORKER  the socket of a warm Ghostscript (pressling-gs-worker)
+#   PRESSLING_GS_CLIENT  and the program that hands it a job; when both are
+#                        set, every Ghostscript run goes to that worker, with
+#                        the same limits and the same results; empty: gs runs
 # Any other setting that is missing or not of its kind ends the run with a
 # reason that names it.
 
@@ -61,6 +65,7 @@ clean_up() {
         kill -TERM "$job" 2>/dev/null
         # Quietly: the last line of the error output is the script's reason.
         wait "$job" 2>/dev/null
+        stop_strays
     fi
     if [ -n "$work" ]; then
         rm -rf "$work"
@@ -70,6 +75,33 @@ clean_up() {
     fi
     rm -f "$input"
     exit "$exit_status"
+}
+
+# timeout(1) that is stopped in the instant after it forks, before it has
+# taken note of its child, ends without passing the signal on: the gs it has
+# just started would draw on, an orphan, in this folder. Whatever else works
+# in this folder (the folder is the run's own) is stopped and waited for.
+# shellcheck disable=SC2317 # run by the EXIT trap
+stop_strays() {
+    strays=
+    # /proc's names hold no blanks or patterns.
+    # shellcheck disable=SC2044
+    for cwd in $(find -L /proc/[0-9]*/cwd -maxdepth 0 -samefile . 2>/dev/null); do
+        pid=${cwd#/proc/}
+        pid=${pid%/cwd}
+        [ "$pid" = "$$" ] || strays="$strays $pid"
+    done
+    for pid in $strays; do
+        kill -KILL "$pid" 2>/dev/null
+    done
+    # Not our children: they can only be watched until they have gone.
+    for pid in $strays; do
+        tries=0
+        while kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 100 ]; do
+            sleep 0.02
+            tries=$((tries + 1))
+        done
+    done
 }
 
 # A signal that comes while Ghostscript is being started waits until its
@@ -175,7 +207,13 @@ work=$(mktemp -d "$PWD/.eps2jpg.XXXXXX") || fail "cannot create a temporary fold
 work_name=${work##*/}
 
 [ -f "$input" ] || fail "there is no $input in $PWD"
-command -v gs >/dev/null 2>&1 || fail "Ghostscript (gs) is not installed"
+client=
+if [ -n "${PRESSLING_GS_WORKER:-}" ] && [ -n "${PRESSLING_GS_CLIENT:-}" ]; then
+    client=$PRESSLING_GS_CLIENT
+    [ -x "$client" ] || fail "the Ghostscript worker's client $client cannot be run"
+else
+    command -v gs >/dev/null 2>&1 || fail "Ghostscript (gs) is not installed"
+fi
 [ -z "${EPS2JPG_REFUSED:-}" ] || fail "$EPS2JPG_REFUSED"
 
 # Ghostscript gets only the PostScript, not the preview an EPS with a binary
@@ -240,7 +278,9 @@ placement='{
 # in Pressling's process group, so stopping the group stops Ghostscript too.
 # It runs in the background so that a signal is handled at once, not when
 # Ghostscript happens to end. The trailing showpage ends a figure that has
-# none of its own.
+# none of its own. With a worker, the client takes the limits and the worker
+# runs the job in a fresh copy of its interpreter; the client is stopped
+# like gs, and the worker ends the job when its client goes.
 started=
 ghostscript() {
     log=$1 setup=$2
@@ -257,13 +297,17 @@ ghostscript() {
     fi
     starting=yes
     (
+        set -- -dSAFER -dBATCH -dNOPAUSE -dQUIET -dFIXEDMEDIA -dFirstPage=1 -dLastPage=1 "$@" \
+            -c "$setup" -f "$source" -c showpage
+        if [ -n "$client" ]; then
+            exec "$client" --time-limit "$remaining" --memory-kb "$memory" "$@"
+        fi
         # Not in POSIX, but in every sh Debian ships (dash, bash, busybox).
         # shellcheck disable=SC3045
         ulimit -v "$memory" 2>/dev/null
         export TMPDIR="$work" TEMP="$work" HOME="$work" XDG_CACHE_HOME="$work" \
             XDG_CONFIG_HOME="$work"
-        exec timeout --foreground -k 5 "$remaining" gs -dSAFER -dBATCH -dNOPAUSE -dQUIET \
-            -dFIXEDMEDIA -dFirstPage=1 -dLastPage=1 "$@" -c "$setup" -f "$source" -c showpage
+        exec timeout --foreground -k 5 "$remaining" gs "$@"
     ) </dev/null >"$log" 2>&1 &
     job=$!
     starting=
@@ -274,7 +318,17 @@ ghostscript() {
 }
 
 # Says in one line why Ghostscript made nothing, from its status and log.
+# The worker's client adds a last line "pressling-gs-worker: REASON": a job
+# it could not run (the worker gone, say) fails with that reason; otherwise
+# the line is dropped and the log read as gs's own, so both say the same.
 ghostscript_failed() {
+    if [ -n "$client" ] && grep -q '^pressling-gs-worker: ' "$1"; then
+        reason=$(sed -n 's/^pressling-gs-worker: //p' "$1" | tail -n 1)
+        [ "$status" -ne 125 ] || fail "$reason"
+        [ "$reason" != "memory limit reached" ] || fail "$reason"
+        grep -v '^pressling-gs-worker: ' "$1" >"$1.gs"
+        set -- "$1.gs"
+    fi
     case $status in
     124) fail "time limit of $limit s reached" ;;
     137) [ $(($(date +%s) - started)) -ge "$limit" ] && fail "time limit of $limit s reached" ;;

@@ -42,7 +42,8 @@ declared() {
   return 1
 }
 app=$root/usr/$appdir
-for program in "$app/pressling" "$app/quillmark-pdf-writer" "$app/quillmark-pdf-writer-windows.so"; do
+for program in "$app/pressling" "$app/quillmark-pdf-writer" "$app/quillmark-pdf-writer-windows.so" \
+  "$app/pressling-gs-worker" "$app/pressling-gs-client"; do
   for library in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     owners=$(dpkg-query -S "*/$library" 2>/dev/null | sed 's/: .*//' | tr ',' ' ' | sed 's/:[^ ]*//g')
     [ -n "$owners" ] || fail "no installed package holds $library"
@@ -89,10 +90,11 @@ for program in pressling quillmark-pdf-writer; do
     fail "man -l cannot render $program.1 without warnings"
   fi
   "$app/$program" --help >"$work/help.txt" || fail "$program --help failed"
-  for option in $(grep -o -- '--[a-z][a-z-]*' "$work/help.txt" | sort -u); do
+  grep -o -- '--[a-z][a-z-]*' "$work/help.txt" | sort -u >"$work/options.txt"
+  while read -r option; do
     zcat "$page" | sed 's/\\-/-/g' | grep -qF -- "$option" ||
       fail "$program --help lists $option, its manual page does not"
-  done
+  done <"$work/options.txt"
 done
 [ -f "$root/usr/share/bash-completion/completions/pressling" ] ||
   fail "no completion where bash-completion looks for pressling's"

@@ -1,0 +1,170 @@
+#include "convert/GsWorker.h"
+
+#include "convert/StagingFolder.h"
+#include "platform/ChildProcess.h"
+
+#include <chrono>
+#include <QCoro/QCoroSignal>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QTimer>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString WorkerName = u"pressling-gs-worker"_s;
+const QString ClientName = u"pressling-gs-client"_s;
+
+// Starting the interpreter takes a tenth of a second; a machine busy with
+// other work may take many times that.
+constexpr auto ReadyLimit = 30s;
+constexpr qsizetype ErrorTailBytes = 2048;
+
+QString lastLine(const QByteArray &text)
+{
+    const QList<QByteArray> lines = text.trimmed().split('\n');
+    return QString::fromLocal8Bit(lines.last()).trimmed();
+}
+
+} // namespace
+
+GsWorker::GsWorker(QString programFolder) : m_programFolder(std::move(programFolder)) {}
+
+GsWorker::~GsWorker()
+{
+    stop();
+}
+
+bool GsWorker::switchedOff()
+{
+    return qEnvironmentVariable("PRESSLING_GS_WORKER") == u"off"_s;
+}
+
+bool GsWorker::isReady() const
+{
+    return m_ready && m_process && m_process->state() == QProcess::Running;
+}
+
+qint64 GsWorker::processId() const
+{
+    return isReady() ? m_process->processId() : 0;
+}
+
+ChildEnvironment GsWorker::none()
+{
+    return {{"PRESSLING_GS_WORKER", {}}, {"PRESSLING_GS_CLIENT", {}}};
+}
+
+ChildEnvironment GsWorker::environment() const
+{
+    if (!isReady())
+        return none();
+    return {{"PRESSLING_GS_WORKER", QFile::encodeName(m_folder + u"/socket"_s)},
+            {"PRESSLING_GS_CLIENT", QFile::encodeName(m_programFolder + u'/' + ClientName)}};
+}
+
+QCoro::Task<QString> GsWorker::ensureRunning(QString folder, std::function<bool()> abandoned)
+{
+    if (isReady() && folder == m_folder)
+        co_return QString();
+    stop();
+    const QString program = m_programFolder + u'/' + WorkerName;
+    if (!QFileInfo(program).isExecutable())
+        co_return u"there is no %1"_s.arg(program);
+    if (!QFileInfo(m_programFolder + u'/' + ClientName).isExecutable())
+        co_return u"there is no %1/%2"_s.arg(m_programFolder, ClientName);
+    // What a worker killed outright left: its socket, its jobs' folders.
+    QDir(folder).removeRecursively();
+    if (const QString why = StagingFolder::makePrivate(folder + u'/'); !why.isEmpty())
+        co_return why;
+
+    m_folder = folder;
+    m_errorTail.clear();
+    m_process = std::make_unique<QProcess>();
+    // Stopped while it starts (the run ends), the process goes: the guard
+    // tells.
+    const QPointer<QProcess> process = m_process.get();
+    QObject::connect(process, &QProcess::readyReadStandardError, process,
+                     [this, process = process.data()] {
+                         m_errorTail += process->readAllStandardError();
+                         if (m_errorTail.size() > ErrorTailBytes)
+                             m_errorTail = m_errorTail.right(ErrorTailBytes);
+                     });
+    // Ghostscript's temporary files, home and caches stay in the folder, as
+    // the script keeps those of gs in its own.
+    const QByteArray private_ = QFile::encodeName(folder);
+    process->setProcessEnvironment(withAdditions({{"TMPDIR", private_},
+                                                  {"TEMP", private_},
+                                                  {"HOME", private_},
+                                                  {"XDG_CACHE_HOME", private_},
+                                                  {"XDG_CONFIG_HOME", private_}}));
+    process->setWorkingDirectory(folder);
+    // A group of its own: a terminal's Ctrl+C reaches this program, which
+    // decides what stops. Its standard input stays a pipe from us: the
+    // worker ends when it closes.
+    process->setChildProcessModifier([] { ::setpgid(0, 0); });
+    process->start(program, {u"--socket"_s, folder + u"/socket"_s});
+
+    const Lifetime::Watch watch = m_lifetime.watch();
+    QElapsedTimer clock;
+    clock.start();
+    while (!process->canReadLine()) {
+        if (process->state() == QProcess::NotRunning) {
+            const QString why = lastLine(m_errorTail);
+            const QString started = process->error() == QProcess::FailedToStart
+                                        ? process->errorString()
+                                        : u"it ended before it was ready"_s;
+            stop();
+            co_return u"%1: %2"_s.arg(program, why.isEmpty() ? started : why);
+        }
+        if (abandoned() || std::chrono::milliseconds(clock.elapsed()) >= ReadyLimit) {
+            const bool late = !abandoned();
+            stop();
+            co_return late ? u"%1 was not ready within %2 s"_s.arg(program).arg(ReadyLimit.count())
+                           : u"stopped"_s;
+        }
+        // Wakes on its first output or its end, or after a period that
+        // catches a stop. A timer of this wait's own: waking from a signal
+        // with a time-out could leave a queued wake-up behind for a waiter
+        // that has gone; this timer takes its pending wake-ups with it.
+        QTimer wake;
+        wake.setSingleShot(true);
+        const auto now = [&wake] { wake.start(0); };
+        QObject::connect(process, &QProcess::readyReadStandardOutput, &wake, now);
+        QObject::connect(process, &QProcess::finished, &wake, now);
+        wake.start(100ms);
+        co_await qCoro(&wake, &QTimer::timeout);
+        if (watch.ended() || !process)
+            co_return u"stopped"_s;
+    }
+    if (process->readLine().trimmed() != "ready") {
+        stop();
+        co_return u"%1 did not say it was ready"_s.arg(program);
+    }
+    m_ready = true;
+    co_return QString();
+}
+
+void GsWorker::stop()
+{
+    m_ready = false;
+    if (m_process) {
+        m_process->disconnect();
+        if (m_process->state() != QProcess::NotRunning) {
+            // Its jobs die with it; a killed process ends at once.
+            m_process->kill();
+            m_process->waitForFinished(5000);
+        }
+        m_process.reset();
+    }
+    if (!m_folder.isEmpty()) {
+        QDir(m_folder).removeRecursively();
+        m_folder.clear();
+    }
+}

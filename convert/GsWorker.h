@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/Lifetime.h"
+#include "platform/ChildEnvironment.h"
+
+#include <functional>
+#include <memory>
+#include <QCoro/QCoroTask>
+#include <QString>
+
+class QProcess;
+
+// A warm Ghostscript for one conversion worker: pressling-gs-worker, started
+// once and handed every Ghostscript run of the rasterising script through
+// pressling-gs-client. The worker is a child of this program in a private
+// folder of the run's; it dies with this program (it asks for a signal when
+// its parent dies, and ends when its standard input, a pipe from us, closes)
+// and is killed and reaped when its owner stops it or goes.
+//
+// The worker links Ghostscript's library (AGPL-3.0-or-later), so it stays a
+// program of its own that the script reaches over a socket.
+class GsWorker
+{
+public:
+    // `programFolder`: where pressling-gs-worker and pressling-gs-client lie.
+    explicit GsWorker(QString programFolder);
+    ~GsWorker();
+    GsWorker(const GsWorker &) = delete;
+    GsWorker &operator=(const GsWorker &) = delete;
+
+    // PRESSLING_GS_WORKER=off in this program's environment keeps the script
+    // on gs itself, to compare the two.
+    static bool switchedOff();
+
+    // Makes sure a worker is ready, its socket and temporary files in
+    // `folder` (made for this user alone): starts one when none runs or the
+    // last one has gone, and waits for its "ready" without blocking the event
+    // loop. "" when ready; otherwise why not. Gives up early once
+    // `abandoned` says so.
+    QCoro::Task<QString> ensureRunning(QString folder, std::function<bool()> abandoned);
+
+    // The script's PRESSLING_GS_WORKER and PRESSLING_GS_CLIENT: the ready
+    // worker's socket and the client's path; both empty without one, so a
+    // value in this program's own environment never reaches the script.
+    ChildEnvironment environment() const;
+    // The variables without a worker.
+    static ChildEnvironment none();
+
+    // Kills the worker and its jobs, reaps it and removes its folder.
+    void stop();
+
+    // The running worker's process, 0 when none; for tests.
+    qint64 processId() const;
+
+private:
+    bool isReady() const;
+
+    QString m_programFolder;
+    QString m_folder;
+    std::unique_ptr<QProcess> m_process;
+    QByteArray m_errorTail;
+    bool m_ready = false;
+    Lifetime m_lifetime;
+};

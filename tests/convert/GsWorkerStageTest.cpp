@@ -1,0 +1,228 @@
+#include "convert/GsWorker.h"
+#include "convert/ScriptRasteriserStage.h"
+#include "platform/keystore/IniRegistryStore.h"
+#include "platform/keystore/PdfWriterOptions.h"
+#include "support/ScriptStageFixture.h"
+#include "support/TestFiles.h"
+#include "support/Wait.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Page = PdfWriterOptions::Page;
+using Compression = PdfWriterOptions::Compression;
+
+// A child of the worker: a job running.
+QList<qint64> jobsOf(qint64 worker)
+{
+    QList<qint64> jobs;
+    const QString children =
+        QString::fromLatin1(readFile(u"/proc/%1/task/%1/children"_s.arg(worker)).trimmed());
+    for (const QString &pid : children.split(u' ', Qt::SkipEmptyParts))
+        jobs.append(pid.toLongLong());
+    return jobs;
+}
+
+bool isGone(qint64 pid)
+{
+    const QByteArray stat = readFile(u"/proc/%1/stat"_s.arg(pid));
+    return stat.isEmpty() || stat.contains(") Z ");
+}
+
+QByteArray tool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(30000);
+    return process.readAllStandardOutput();
+}
+
+// What a vector page shows: its size, its text and its fonts (name, type,
+// embedded, subset), less what changes between any two runs (subset tags,
+// object numbers, the order fonts are listed in).
+QByteArray vectorPage(const QString &pdf)
+{
+    static const QRegularExpression pageSize(u"^Page size:.*$"_s,
+                                             QRegularExpression::MultilineOption);
+    QByteArray facts =
+        pageSize.match(QString::fromUtf8(tool(u"pdfinfo"_s, {pdf}))).captured().toUtf8();
+    facts += '\n' + tool(u"pdftotext"_s, {pdf, u"-"_s});
+    static const QRegularExpression font(
+        u"^(?:[A-Z]{6}\\+)?(\\S+)\\s+(.*?)\\s+(yes|no)\\s+(yes|no)\\s"_s);
+    QStringList fonts;
+    for (const QString &line : QString::fromUtf8(tool(u"pdffonts"_s, {pdf})).split(u'\n').mid(2))
+        if (const auto match = font.match(line); match.hasMatch())
+            fonts.append(match.captured(1) + u' ' + match.captured(2) + u' ' + match.captured(3) +
+                         u' ' + match.captured(4));
+    fonts.sort();
+    return facts + fonts.join(u'\n').toUtf8();
+}
+
+// The real script through the stage, once with a warm worker and once with
+// gs per file.
+class GsWorkerStageTest : public ScriptStageFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScriptStageFixture::SetUp();
+        options.scriptPath = builtStageDir() + u"/ps/eps2jpg.sh"_s;
+        options.bound = ScriptRasteriserOptions::defaultBound();
+        options.printerKey = &key;
+        ASSERT_EQ(PdfWriterOptions{}.write(key), QString());
+    }
+
+    ScriptRasteriserOptions withWorker(const QString &programs = builtStageDir()) const
+    {
+        ScriptRasteriserOptions withWorker = options;
+        withWorker.gsWorkerFolder = programs;
+        withWorker.stagingFolder = dir.filePath(u"worker-stage"_s);
+        return withWorker;
+    }
+
+    // The page the stage left for `input`, moved out of its way: an image's
+    // bytes, a vector page's facts; empty when none.
+    QByteArray rasterise(ScriptRasteriserStage &stage, const QString &input)
+    {
+        EXPECT_TRUE(finish(stage.rasterise(input, trap)));
+        for (const QString &name : {u"current.jpg"_s, u"current.png"_s, u"current.pdf"_s}) {
+            const QString path = stage.stagingFolder() + name;
+            if (!QFile::exists(path))
+                continue;
+            const QString kept = dir.filePath(u"page-"_s + name);
+            QFile::remove(kept);
+            QFile::rename(path, kept);
+            return name.endsWith(u".pdf"_s) ? vectorPage(kept) : readFile(kept);
+        }
+        return {};
+    }
+
+    QString figure(const QString &name, const QByteArray &postscript)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(writeFile(path, postscript));
+        return path;
+    }
+
+    IniRegistryStore key{dir.filePath(u"key"_s)};
+};
+
+TEST_F(GsWorkerStageTest, pagesFromTheWorkerAreThoseOfGsInEveryOutputMode)
+{
+    const QString samples = builtStageDir() + u"/Samples/"_s;
+    const QStringList figures{
+        samples + u"small-logo.eps"_s, samples + u"cmyk-colours.eps"_s,
+        samples + u"standard-fonts.eps"_s,
+        // No box: the ink is measured, left of and below the origin too.
+        figure(u"unboxed.eps"_s, "%!PS-Adobe-3.0 EPSF-3.0\n-20 -10 60 40 rectfill\n"),
+        figure(u"broken.eps"_s, "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\nnosuchop\n")};
+    struct Mode
+    {
+        Page page;
+        Compression compression;
+        bool vector;
+    };
+    const Mode modes[] = {
+        {Page::Paper, Compression::Jpeg, false},     {Page::Figure, Compression::Jpeg, false},
+        {Page::Paper, Compression::Lossless, false}, {Page::Figure, Compression::Lossless, false},
+        {Page::Paper, Compression::Jpeg, true},      {Page::Figure, Compression::Jpeg, true}};
+
+    ScriptRasteriserStage gs(shell, options);
+    ScriptRasteriserStage warm(shell, withWorker());
+    ASSERT_EQ(gs.beginRun(), QString());
+    ASSERT_EQ(warm.beginRun(), QString());
+    for (const Mode &mode : modes) {
+        PdfWriterOptions chosen;
+        chosen.page = mode.page;
+        chosen.compression = mode.compression;
+        chosen.vectorPages = mode.vector;
+        chosen.resolution = 72;
+        ASSERT_EQ(chosen.write(key), QString());
+        for (const QString &input : figures) {
+            SCOPED_TRACE((u"%1 page %2 compression %3 vector %4"_s.arg(input)
+                              .arg(int(mode.page))
+                              .arg(int(mode.compression))
+                              .arg(mode.vector))
+                             .toStdString());
+            const QByteArray byGs = rasterise(gs, input);
+            const QByteArray byWorker = rasterise(warm, input);
+            EXPECT_EQ(byWorker.isEmpty(), input.endsWith(u"broken.eps"_s));
+            EXPECT_TRUE(byWorker == byGs);
+            EXPECT_EQ(warm.whyNoImage(), gs.whyNoImage());
+        }
+    }
+    ASSERT_NE(warm.gsWorker()->processId(), 0) << "the pages came through the worker";
+    EXPECT_EQ(warm.whyNoImage(), u"Ghostscript error /undefined in nosuchop"_s);
+    EXPECT_TRUE(trap.failures().empty());
+    warm.endRun();
+    gs.endRun();
+    EXPECT_FALSE(QDir(dir.filePath(u"worker-stage/gsworker"_s)).exists());
+}
+
+TEST_F(GsWorkerStageTest, aWorkerKilledMidJobFailsItsEntryWithAReasonAndIsStartedAgain)
+{
+    const QString endless = figure(u"endless.eps"_s, "%!PS\n%%BoundingBox: 0 0 10 10\n{} loop\n");
+    const QString good =
+        figure(u"good.eps"_s, "%!PS\n%%BoundingBox: 0 0 10 10\n0 0 10 10 rectfill\n");
+    ScriptRasteriserStage stage(shell, withWorker());
+    ASSERT_EQ(stage.beginRun(), QString());
+    auto task = stage.rasterise(endless, trap);
+    EXPECT_EVENTUALLY(stage.gsWorker()->processId() != 0 &&
+                      !jobsOf(stage.gsWorker()->processId()).isEmpty());
+    const qint64 worker = stage.gsWorker()->processId();
+    const qint64 job = jobsOf(worker).first();
+    ::kill(pid_t(worker), SIGKILL);
+
+    EXPECT_TRUE(finish(std::move(task)));
+    EXPECT_EQ(stage.whyNoImage(), u"the worker ended before the job did"_s);
+    EXPECT_EVENTUALLY(isGone(job));
+
+    EXPECT_FALSE(rasterise(stage, good).isEmpty());
+    EXPECT_NE(stage.gsWorker()->processId(), 0);
+    EXPECT_NE(stage.gsWorker()->processId(), worker);
+    EXPECT_TRUE(trap.failures().empty());
+    stage.endRun();
+}
+
+TEST_F(GsWorkerStageTest, stoppingEndsTheWorkersJobAtOnceAndKeepsTheWorker)
+{
+    const QString endless = figure(u"endless.eps"_s, "%!PS\n%%BoundingBox: 0 0 10 10\n{} loop\n");
+    ScriptRasteriserStage stage(shell, withWorker());
+    ASSERT_EQ(stage.beginRun(), QString());
+    auto task = stage.rasterise(endless, trap);
+    EXPECT_EVENTUALLY(stage.gsWorker()->processId() != 0 &&
+                      !jobsOf(stage.gsWorker()->processId()).isEmpty());
+    const qint64 worker = stage.gsWorker()->processId();
+    const qint64 job = jobsOf(worker).first();
+    stage.cancel();
+    EXPECT_FALSE(finish(std::move(task)));
+    EXPECT_EVENTUALLY(isGone(job));
+    EXPECT_EQ(stage.gsWorker()->processId(), worker);
+    stage.endRun();
+    EXPECT_TRUE(isGone(worker)) << "the worker is killed and reaped with its run";
+}
+
+TEST_F(GsWorkerStageTest, withoutTheWorkerProgramTheScriptRunsGsAndTheStageSaysWhyOnce)
+{
+    const QString good =
+        figure(u"good.eps"_s, "%!PS\n%%BoundingBox: 0 0 10 10\n0 0 10 10 rectfill\n");
+    ScriptRasteriserOptions missing = withWorker(dir.filePath(u"nowhere"_s));
+    QStringList told;
+    missing.gsWorkerUnavailable = [&](const QString &why) { told.append(why); };
+    ScriptRasteriserStage stage(shell, missing);
+    ASSERT_EQ(stage.beginRun(), QString());
+    EXPECT_FALSE(rasterise(stage, good).isEmpty());
+    EXPECT_FALSE(rasterise(stage, good).isEmpty());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(u"pressling-gs-worker"_s)) << told[0].toStdString();
+    stage.endRun();
+}
+
+} // namespace
