@@ -25,6 +25,9 @@ struct EntryResult
     QString reason;     // why no PDF was made
 };
 
+// A failed entry as the closing box lists it: its path and why, on one line.
+QString failureLine(const EntryResult &result);
+
 // "Start Converting To PDF": walks the input list and turns every entry into
 // one PDF in the output folder. It runs as a coroutine on the user-interface
 // thread, so the window stays live while a stage waits; it touches the window
@@ -65,6 +68,8 @@ Q_SIGNALS:
     void entryStarted(int position, int count, const QString &inputPath);
     void entryFinished(const EntryResult &result);
     void runFinished(bool stopped);
+    // The user pressed "Open Output Folder" in the closing box.
+    void outputFolderWanted(const QString &folder);
 
 private:
     enum class Stop
@@ -89,5 +94,6 @@ private:
     Stop m_stop = Stop::No;
     Working m_working = Working::Nothing;
     Dialogs::Dismissal m_stopQuestion;
+    bool m_askingToStop = false;
     Lifetime m_lifetime;
 };

@@ -1,6 +1,7 @@
 #include "convert/PdfPrinterStage.h"
 
 #include "convert/ConversionSteps.h"
+#include "convert/OutputFolderCheck.h"
 #include "convert/StagingFolder.h"
 #include "core/ErrorTrap.h"
 #include "platform/FileOps.h"
@@ -49,6 +50,11 @@ void PdfPrinterStage::cancel()
     m_cancelled = true;
     if (m_job)
         Q_EMIT m_job->stateChanged(); // wakes the wait, which then lets the job go
+}
+
+QString PdfPrinterStage::checkOutputFolder(QString folderText) const
+{
+    return whyOutputFolderUnusable(folderText);
 }
 
 QCoro::Task<> PdfPrinterStage::handshake(QString outputPath, ErrorTrap &trap)

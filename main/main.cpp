@@ -63,6 +63,7 @@ int main(int argc, char *argv[])
     ConversionPipeline pipeline(services.platform());
     MainWindow window(services.platform(), pipeline.stages());
     widgetDialogs.setFolderStart([&window] { return window.outputFolderText(); });
+    widgetDialogs.setFilesStart([&window] { return window.lastAddedFolder(); });
     pipeline.attachWindow(window);
     window.load();
     window.show();
