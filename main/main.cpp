@@ -54,8 +54,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pressling"));
     QApplication::setApplicationVersion(QStringLiteral(PRESSLING_VERSION));
-    // Lets a task bar match the window to the menu entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("pressling"));
+    // Lets a task bar match the window to its menu entry and icon: the id is
+    // the desktop file's name (Wayland); on X11 the entry names our class.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.pressling.Pressling"));
 
     auto dialogs = std::make_unique<WidgetDialogs>();
     WidgetDialogs &widgetDialogs = *dialogs;
