@@ -218,7 +218,10 @@ QCoro::Task<bool> ScriptRasteriserStage::rasterise(QString inputPath, ErrorTrap 
         co_return false;
     }
 
-    const ScriptEnd end = co_await runScript(folder, settings.environment(EpsHeader::read(staged)),
+    EpsHeader header = EpsHeader::read(staged);
+    if (header.title.isEmpty())
+        header.title = QFileInfo(inputPath).fileName().simplified();
+    const ScriptEnd end = co_await runScript(folder, settings.environment(header),
                                              m_lifetime.watch()); // 160
     if (m_cancelled || trap.ended()) {
         if (m_cancelled)
@@ -264,6 +267,7 @@ void ScriptRasteriserStage::clearPages(const QString &folder)
 {
     for (const QString &name : StagingFolder::PageNames)
         DeleteFileQuietly(folder + name);
+    DeleteFileQuietly(folder + StagingFolder::JobNoteName);
 }
 
 QCoro::Task<ScriptRasteriserStage::ScriptEnd>

@@ -47,7 +47,7 @@ protected:
     {
         ASSERT_TRUE(app.isValid() && home.isValid() && work.isValid());
         ASSERT_TRUE(QDir(app.path()).mkpath(u"ps"_s));
-        for (const QString &file : {u"pressling"_s, u"quillmark-pdf-writer"_s, u"ps/eps2jpg.sh"_s})
+        for (const QString &file : QStringList{u"pressling"_s, u"quillmark-pdf-writer"_s} + ShippedScript)
             ASSERT_TRUE(QFile::copy(builtStageDir() + u'/' + file, app.filePath(file)))
                 << file.toStdString();
         ASSERT_TRUE(QDir(work.path()).mkpath(u"out"_s));
