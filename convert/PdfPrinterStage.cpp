@@ -164,18 +164,18 @@ QCoro::Task<PrinterStage::Outcome> PdfPrinterStage::print(QString outputPath, Er
     // next one starts; only the hand-over at 184 waits.
     Printer *printer = m_parts.printers.current();
     std::optional<std::shared_ptr<PrintJob>> job;
-    const QString note = QDir::cleanPath(m_parts.stagingFolder() + u'/' + StagingFolder::JobNoteName);
-    const bool painted =
-        co_await trap.step(178, [&] {
-            m_picture.loadPicture(image);
-            passJobNote(m_parts.registry, note);
-        }) &&
-        co_await trap.step(180, [&] { printer->setScaleMode(Printer::ScaleMode::Pixels); }) &&
-        co_await trap.step(182, [&] {
-            printer->paintPicture(m_picture.pictureBytes(), m_picture.pictureFormat(),
-                                  QRectF(m_picture.scaleLeft(), m_picture.scaleTop(),
-                                         printer->scaleWidth(), printer->scaleHeight()));
-        });
+    const QString note =
+        QDir::cleanPath(m_parts.stagingFolder() + u'/' + StagingFolder::JobNoteName);
+    const bool painted = co_await trap.step(178, [&] {
+        m_picture.loadPicture(image);
+        passJobNote(m_parts.registry, note);
+    }) && co_await trap.step(180, [&] {
+        printer->setScaleMode(Printer::ScaleMode::Pixels);
+    }) && co_await trap.step(182, [&] {
+        printer->paintPicture(m_picture.pictureBytes(), m_picture.pictureFormat(),
+                              QRectF(m_picture.scaleLeft(), m_picture.scaleTop(),
+                                     printer->scaleWidth(), printer->scaleHeight()));
+    });
     if (painted)
         job = co_await trap.await(184, endDocument(printer));
     if (!job)

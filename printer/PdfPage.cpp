@@ -4,8 +4,8 @@
 #include "JobImage.h"
 
 #include <cerrno>
-#include <QDateTime>
 #include <cstring>
+#include <QDateTime>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -112,10 +112,17 @@ void describe(QPDF &pdf, const PageMetadata &metadata)
         xmlEscaped(metadata.title) + "</rdf:li></rdf:Alt></dc:title>";
     if (!metadata.creator.isEmpty())
         xmp += "<xmp:CreatorTool>" + xmlEscaped(metadata.creator) + "</xmp:CreatorTool>";
-    xmp += "<pdf:Producer>" + xmlEscaped(producer) + "</pdf:Producer>"
-           "<xmp:CreateDate>" + iso + "</xmp:CreateDate>"
-           "<xmp:ModifyDate>" + iso + "</xmp:ModifyDate>"
-           "<xmp:MetadataDate>" + iso + "</xmp:MetadataDate>"
+    xmp += "<pdf:Producer>" + xmlEscaped(producer) +
+           "</pdf:Producer>"
+           "<xmp:CreateDate>" +
+           iso +
+           "</xmp:CreateDate>"
+           "<xmp:ModifyDate>" +
+           iso +
+           "</xmp:ModifyDate>"
+           "<xmp:MetadataDate>" +
+           iso +
+           "</xmp:MetadataDate>"
            "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
     auto stream = pdf.newStream(xmp);
     stream.getDict().replaceKey("/Type", Object::newName("/Metadata"));
