@@ -1,8 +1,8 @@
 #include "app/ApplySkin.h"
 
 #include "app/SkinFramework.h"
-#include "core/RuntimeError.h"
 #include "platform/FileOps.h"
+#include "platform/RuntimeError.h"
 
 #include <QCheckBox>
 #include <QDebug>

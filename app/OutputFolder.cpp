@@ -34,12 +34,15 @@ QCoro::Task<> OutputFolder::chooseOutputFolder()
 {
     ErrorTrap trap(m_dialogs, ErrorLocation.toString(), m_lifetime);
     const QString path =
-        (co_await trap.await(100, BrowseForFolder(m_dialogs, u"Please select folder:"_s)))
+        (co_await trap.await(ChooseOutputFolderStep::ChooseFolder,
+                             BrowseForFolder(m_dialogs, u"Please select folder:"_s)))
             .value_or(QString());
-    if (path.isEmpty()) // 102: cancelled
+    // Cancelled, or the window went while the chooser was open.
+    if (path.isEmpty())
         co_return;
-    if (!path.endsWith(u'/')) // 104
-        co_await trap.step(106, [&] { m_box->setText(path + u'/'); });
+    if (!path.endsWith(u'/'))
+        co_await trap.step(ChooseOutputFolderStep::ShowFolderAddingSlash,
+                           [&] { m_box->setText(path + u'/'); });
     else
-        co_await trap.step(108, [&] { m_box->setText(path); });
+        co_await trap.step(ChooseOutputFolderStep::ShowFolder, [&] { m_box->setText(path); });
 }

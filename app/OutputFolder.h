@@ -11,6 +11,15 @@ class Dialogs;
 class QLineEdit;
 class SettingsStore;
 
+// The steps of the "..." button's command that can fail, by the numbers its
+// error box shows.
+enum class ChooseOutputFolderStep : int
+{
+    ChooseFolder = 100,
+    ShowFolderAddingSlash = 106, // the chosen path, with the "/" it lacked
+    ShowFolder = 108,            // the chosen path, already ending in "/"
+};
+
 // The output folder lives in the text box beside the "..." button; the
 // settings store keeps a copy of every change, so the next start shows what
 // was last there.

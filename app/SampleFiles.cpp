@@ -1,10 +1,10 @@
 #include "app/SampleFiles.h"
 
 #include "core/ErrorTrap.h"
-#include "core/RuntimeError.h"
 #include "inputs/InputList.h"
 #include "inputs/ListFolderFiles.h"
 #include "platform/Dialogs.h"
+#include "platform/RuntimeError.h"
 #include "platform/Shell.h"
 
 #include <utility>
@@ -30,21 +30,23 @@ QCoro::Task<> SampleFiles::addSamples()
     ErrorTrap trap(m_dialogs, ErrorLocation.toString(), m_lifetime);
     const QString samples = m_applicationFolder + u"/Samples"_s;
     NameList names;
-    co_await trap.step(100, [&] { names = ListFolderFiles(samples, u"*.*"_s); });
-    int n = 0;
-    co_await trap.step(102, [&] { n = names.highestPosition(); });
+    co_await trap.step(AddSamplesStep::ListSamples,
+                       [&] { names = ListFolderFiles(samples, u"*.*"_s); });
     // Every file goes in, whatever its name: the samples folder holds only
     // what was put there to be converted.
+    const int n = names.highestPosition();
     for (int i = 1; i <= n && !trap.ended(); ++i)
-        co_await trap.step(104, [&] { m_list.add(samples + u'/' + names.at(i)); });
+        co_await trap.step(AddSamplesStep::AddSample,
+                           [&] { m_list.add(samples + u'/' + names.at(i)); });
     // A question that could not be asked counts as Yes: the folder opens.
     const Dialogs::Answer answer =
         (co_await trap.await(
-             106, m_dialogs.messageBox(Question, Dialogs::BoxStyle::YesNo, u"Pressling"_s)))
+             AddSamplesStep::AskToOpenFolder,
+             m_dialogs.messageBox(Question, Dialogs::BoxStyle::YesNo, u"Pressling"_s)))
             .value_or(Dialogs::Answer::Yes);
     if (answer != Dialogs::Answer::Yes)
         co_return;
-    co_await trap.step(108, [&] {
+    co_await trap.step(AddSamplesStep::OpenFolder, [&] {
         if (!m_shell)
             throw RuntimeError(u"No file manager is available"_s);
         m_shell->openDetached(samples + u'/');

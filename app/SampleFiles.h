@@ -11,6 +11,16 @@ class Dialogs;
 class InputList;
 class Shell;
 
+// The steps of "Load Sample/Example Files" that can fail, by the numbers its
+// error box shows.
+enum class AddSamplesStep : int
+{
+    ListSamples = 100,
+    AddSample = 104, // one file, once for each
+    AskToOpenFolder = 106,
+    OpenFolder = 108,
+};
+
 // "Load Sample/Example Files": lists every file of the Samples folder beside
 // the program, then offers to show that folder in the file manager.
 class SampleFiles : public QObject

@@ -1,6 +1,6 @@
 #include "app/SkinFramework.h"
 
-#include "core/RuntimeError.h"
+#include "platform/RuntimeError.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "app/SystemPrinter.h"
 
-#include "core/RuntimeError.h"
 #include "platform/PrintJob.h"
+#include "platform/RuntimeError.h"
 
 #include <QImage>
 #include <QPainter>

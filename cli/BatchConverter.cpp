@@ -4,9 +4,9 @@
 #include "cli/EntryQueue.h"
 #include "convert/ConversionRun.h"
 #include "convert/OutputName.h"
-#include "core/RuntimeError.h"
 #include "inputs/FilesInTree.h"
 #include "inputs/InputList.h"
+#include "platform/RuntimeError.h"
 
 #include <algorithm>
 #include <QFileInfo>

@@ -1,5 +1,6 @@
 #include "convert/ConversionRun.h"
 
+#include "convert/ConversionSteps.h"
 #include "convert/OutputName.h"
 #include "convert/PrinterStage.h"
 #include "convert/RasteriserStage.h"
@@ -85,8 +86,8 @@ QCoro::Task<> ConversionRun::startConverting()
     }
     auto &[list, window, dialogs, rasteriser, printer] = m_parts;
 
-    ErrorTrap trap(dialogs, ErrorLocation.toString(), m_lifetime); // 100
-    if (list.count() == 0) {                                       // 102, then 204
+    ErrorTrap trap(dialogs, ErrorLocation.toString(), m_lifetime);
+    if (list.count() == 0) {
         co_await dialogs.messageBox(u"No files added."_s, Dialogs::BoxStyle::OkOnly, Title);
         co_return;
     }
@@ -100,7 +101,7 @@ QCoro::Task<> ConversionRun::startConverting()
     m_stop = Stop::No;
     m_working = Working::Nothing;
 
-    const int n = list.count(); // 104
+    const int n = list.count();
     int total = n;
     int converted = 0;
     std::vector<EntryResult> failed;
@@ -126,8 +127,9 @@ QCoro::Task<> ConversionRun::startConverting()
     rasteriser.endRun();
     m_running = false;
     const bool stopped = m_stop != Stop::No;
-    co_await trap.step(200, [&] { window.setMousePointer(CommandWindow::DefaultPointer); });
-    co_await trap.step(202, [&] { window.setProgress(0); });
+    co_await trap.step(ConvertStep::ResetPointer,
+                       [&] { window.setMousePointer(CommandWindow::DefaultPointer); });
+    co_await trap.step(ConvertStep::ResetProgress, [&] { window.setProgress(0); });
     if (trap.ended())
         co_return;
     Q_EMIT runFinished(stopped);
@@ -148,36 +150,37 @@ QCoro::Task<EntryResult> ConversionRun::convertEntry(int i, ErrorTrap &trap)
     result.position = i;
     trap.clearFailures();
 
-    co_await trap.step(106, [&] { window.setMousePointer(CommandWindow::BusyPointer); });
+    co_await trap.step(ConvertStep::ShowBusyPointer,
+                       [&] { window.setMousePointer(CommandWindow::BusyPointer); });
     // The count is read afresh: entries removed during the run shrink the bar's scale.
-    co_await trap.step(108, [&] { window.setProgress(100.0 * i / list.count()); });
-    co_await trap.step(110, [&] { result.inputPath = list.entry(i); });
+    co_await trap.step(ConvertStep::ShowProgress,
+                       [&] { window.setProgress(100.0 * i / list.count()); });
+    co_await trap.step(ConvertStep::ReadEntry, [&] { result.inputPath = list.entry(i); });
     if (trap.ended())
         co_return result;
     Q_EMIT entryStarted(i, list.count(), result.inputPath);
 
-    // Steps 112 to 126 split the name into its base name and extension. A name
-    // without "." has no base name: the entry is reported at 126 and abandoned,
-    // since there is no PDF path to hand to the printer.
-    if (co_await trap.step(126, [&] {
+    // A name without "." has no base name: the entry is reported and
+    // abandoned, since there is no PDF path to hand to the printer.
+    if (co_await trap.step(ConvertStep::MakeOutputPath, [&] {
             result.outputPath = outputPathFor(window.outputFolderText(), result.inputPath);
         })) {
         // A stage may wake after the window has gone: the next one is entered
         // only while the run still has its owner, and not after a stop.
-        co_await printer.handshake(result.outputPath, trap); // 128 to 138
+        co_await printer.handshake(result.outputPath, trap);
         if (trap.ended())
             co_return result;
         bool rasterised = false;
         if (m_stop != Stop::Now) {
             m_working = Working::Rasteriser;
-            rasterised = co_await rasteriser.rasterise(result.inputPath, trap); // 146 to 166
+            rasterised = co_await rasteriser.rasterise(result.inputPath, trap);
             if (trap.ended())
                 co_return result;
             m_working = Working::Nothing;
         }
         if (rasterised && m_stop != Stop::Now) {
             m_working = Working::Printer;
-            const auto outcome = co_await printer.print(result.outputPath, trap); // 170 to 192
+            const auto outcome = co_await printer.print(result.outputPath, trap);
             if (trap.ended())
                 co_return result;
             m_working = Working::Nothing;
@@ -189,7 +192,8 @@ QCoro::Task<EntryResult> ConversionRun::convertEntry(int i, ErrorTrap &trap)
         }
     }
 
-    co_await trap.step(196, [&] { window.setScreenPointer(CommandWindow::DefaultPointer); });
+    co_await trap.step(ConvertStep::ResetScreenPointer,
+                       [&] { window.setScreenPointer(CommandWindow::DefaultPointer); });
     if (const auto &failures = trap.failures(); !failures.empty()) {
         result.failedStep = failures.front().step;
         result.reason = failures.front().description;

@@ -1,6 +1,6 @@
 #include "convert/OutputName.h"
 
-#include "core/RuntimeError.h"
+#include "platform/RuntimeError.h"
 
 #include <QStringList>
 

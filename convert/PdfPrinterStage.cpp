@@ -1,14 +1,15 @@
 #include "convert/PdfPrinterStage.h"
 
+#include "convert/ConversionSteps.h"
 #include "convert/StagingFolder.h"
 #include "core/ErrorTrap.h"
-#include "core/RuntimeError.h"
 #include "platform/FileOps.h"
 #include "platform/keystore/PdfWriterKey.h"
 #include "platform/Printer.h"
 #include "platform/PrinterCollection.h"
 #include "platform/PrintJob.h"
 #include "platform/RegistryKey.h"
+#include "platform/RuntimeError.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
@@ -90,20 +91,21 @@ QCoro::Task<> PdfPrinterStage::handshake(QString outputPath, ErrorTrap &trap)
     };
 
     RegistryKey key;
-    if (!co_await trap.step(128, [&] {
+    if (!co_await trap.step(ConvertStep::OpenWriterKey, [&] {
             key = RegistryKey::openOrCreate(m_parts.registry, PdfWriterKey::KeyPath);
             if (!key.isOpen())
                 throw RuntimeError(key.failure());
         }))
         co_return;
-    QString value = outputPath; // 130
-    bool written =
-        co_await trap.step(132, [&] { check(key.setText(PdfWriterKey::OutputFile, value)); });
-    value = u"1"_s; // 134
-    written = co_await trap.step(136, [&] {
-        check(key.setText(PdfWriterKey::BypassSaveAs, value));
+    // Both values are written even when the first fails, each failure
+    // reported; the path counts as recorded only when both were.
+    bool written = co_await trap.step(ConvertStep::RecordOutputFile, [&] {
+        check(key.setText(PdfWriterKey::OutputFile, outputPath));
+    });
+    written = co_await trap.step(ConvertStep::RecordBypassSaveAs, [&] {
+        check(key.setText(PdfWriterKey::BypassSaveAs, u"1"_s));
     }) && written;
-    co_await trap.step(138, [&] { key.close(); });
+    key.close();
     if (!trap.ended() && written)
         m_recorded = outputPath;
 }
@@ -137,7 +139,7 @@ QCoro::Task<PrinterStage::Outcome> PdfPrinterStage::print(QString outputPath, Er
     // options ask; it clears the others before every entry.
     QString image;
     bool present = false;
-    co_await trap.step(170, [&] {
+    co_await trap.step(ConvertStep::FindPage, [&] {
         for (const QString &name : StagingFolder::PageNames) {
             image = QDir::cleanPath(m_parts.stagingFolder() + u'/' + name);
             if ((present = FileExists(image)))
@@ -151,40 +153,43 @@ QCoro::Task<PrinterStage::Outcome> PdfPrinterStage::print(QString outputPath, Er
     if (m_recorded != outputPath) // the handshake's failure has been reported
         co_return abandon(image);
 
-    const QString printerName = PdfWriterKey::DeviceName; // 172
     bool found = false;
-    if (!co_await trap.step(174, [&] { found = selectPdfWriter(); }))
+    if (!co_await trap.step(ConvertStep::SelectPdfWriter, [&] { found = selectPdfWriter(); }))
         co_return trap.ended() ? Outcome::Failed : abandon(image);
     if (!found) {
-        co_await trap.fail(176, u"The printer \"%1\" is not installed."_s.arg(printerName));
+        co_await trap.fail(ConvertStep::PdfWriterMissing,
+                           u"The printer \"%1\" is not installed."_s.arg(PdfWriterKey::DeviceName));
         co_return trap.ended() ? Outcome::Failed : abandon(image);
     }
 
     // A step that succeeds does not wait, so the stage is still there when the
-    // next one starts; only the hand-over at 184 waits.
+    // next one starts; only the hand-over of the job waits.
     Printer *printer = m_parts.printers.current();
     std::optional<std::shared_ptr<PrintJob>> job;
     const QString note =
         QDir::cleanPath(m_parts.stagingFolder() + u'/' + StagingFolder::JobNoteName);
-    const bool painted = co_await trap.step(178, [&] {
+    const auto load = [&] {
         m_picture.loadPicture(image);
         passJobNote(m_parts.registry, note);
-    }) && co_await trap.step(180, [&] {
-        printer->setScaleMode(Printer::ScaleMode::Pixels);
-    }) && co_await trap.step(182, [&] {
+    };
+    const auto usePixels = [&] { printer->setScaleMode(Printer::ScaleMode::Pixels); };
+    const auto paint = [&] {
         printer->paintPicture(m_picture.pictureBytes(), m_picture.pictureFormat(),
                               QRectF(m_picture.scaleLeft(), m_picture.scaleTop(),
                                      printer->scaleWidth(), printer->scaleHeight()));
-    });
+    };
+    const bool painted = co_await trap.step(ConvertStep::LoadPage, load) &&
+                         co_await trap.step(ConvertStep::SetPixelScale, usePixels) &&
+                         co_await trap.step(ConvertStep::PaintPage, paint);
     if (painted)
-        job = co_await trap.await(184, endDocument(printer));
+        job = co_await trap.await(ConvertStep::EndDocument, endDocument(printer));
     if (!job)
         co_return trap.ended() ? Outcome::Failed : abandon(image);
 
     // The window is given two turns before the image goes.
-    co_await trap.await(186, letEventsRun());
-    co_await trap.await(188, letEventsRun());
-    co_await trap.step(190, [&] {
+    co_await letEventsRun();
+    co_await letEventsRun();
+    co_await trap.step(ConvertStep::DeletePage, [&] {
         DeleteFileQuietly(image);
         DeleteFileQuietly(note);
     });
@@ -227,6 +232,6 @@ PdfPrinterStage::waitForPdf(QString outputPath, std::shared_ptr<PrintJob> job, E
     job.reset();
     if (failure.isEmpty())
         co_return Outcome::Printed;
-    co_await trap.fail(192, failure);
+    co_await trap.fail(ConvertStep::AwaitPdf, failure);
     co_return Outcome::Failed;
 }

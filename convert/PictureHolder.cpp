@@ -1,6 +1,6 @@
 #include "convert/PictureHolder.h"
 
-#include "core/RuntimeError.h"
+#include "platform/RuntimeError.h"
 
 #include <QBuffer>
 #include <QFile>

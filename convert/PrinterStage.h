@@ -5,9 +5,9 @@
 
 class ErrorTrap;
 
-// Hands the page image to the PDF printer: the handshake (steps 128 to 138)
-// before the entry is rasterised, the print and the wait for the PDF (steps
-// 170 to 192) after.
+// Hands the page image to the PDF printer: the handshake (the conversion's
+// steps 128 to 136, ConvertStep) before the entry is rasterised, the print
+// and the wait for the PDF (steps 170 to 192) after.
 class PrinterStage
 {
 public:

@@ -5,8 +5,8 @@
 
 class ErrorTrap;
 
-// Turns one input file into the page image the printer stage picks up:
-// steps 146 to 166 of a conversion run.
+// Turns one input file into the page image the printer stage picks up: the
+// conversion's steps 146 to 164 (ConvertStep).
 class RasteriserStage
 {
 public:

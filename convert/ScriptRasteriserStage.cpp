@@ -1,13 +1,14 @@
 #include "convert/ScriptRasteriserStage.h"
 
+#include "convert/ConversionSteps.h"
 #include "convert/EpsHeader.h"
 #include "convert/ScriptSettings.h"
 #include "convert/StagingFolder.h"
 #include "core/ErrorTrap.h"
-#include "core/RuntimeError.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandWindow.h"
 #include "platform/FileOps.h"
+#include "platform/RuntimeError.h"
 #include "platform/ShellLaunch.h"
 
 #include <QCoro/QCoroSignal>
@@ -198,42 +199,45 @@ QCoro::Task<bool> ScriptRasteriserStage::rasterise(QString inputPath, ErrorTrap 
     if (QFileInfo(folder).isDir())
         m_watcher->addPath(folder);
 
-    co_await trap.step(146, [&] {
+    co_await trap.step(ConvertStep::ClearStagingFolder, [&] {
         if (FileExists(staged))
             DeleteFileQuietly(staged);
         // A page left by an interrupted run would be printed as this entry's
         // if the script makes none.
         clearPages(folder);
     });
-    co_await trap.step(150, [this] { setBusyPointer(); });
+    co_await trap.step(ConvertStep::ShowBusyScreenPointer, [this] { setBusyPointer(); });
     // A copy that failed is reported and the entry abandoned: the staged
     // file it waits for would never come.
-    if (!co_await trap.step(152, [&] { copyInput(inputPath, folder, staged); }))
+    if (!co_await trap.step(ConvertStep::CopyInput, [&] { copyInput(inputPath, folder, staged); }))
         co_return false;
-    // 154, 156: the copy is there at once on a local disk; a network folder may lag.
+    // The copy is there at once on a local disk; a network folder may lag.
     if (!co_await waitForFile(staged, true, m_options.grace, m_lifetime.watch())) {
         if (!m_cancelled)
-            co_await trap.fail(154, u"The staged copy of the input did not appear in %1."_s.arg(
-                                        QDir::toNativeSeparators(folder)));
+            co_await trap.fail(ConvertStep::AwaitStagedCopy,
+                               u"The staged copy of the input did not appear in %1."_s.arg(
+                                   QDir::toNativeSeparators(folder)));
         co_return false;
     }
 
     EpsHeader header = EpsHeader::read(staged);
     if (header.title.isEmpty())
         header.title = QFileInfo(inputPath).fileName().simplified();
-    const ScriptEnd end = co_await runScript(folder, settings.environment(header),
-                                             m_lifetime.watch()); // 160
+    // A script that cannot start, or ends without finishing, is reported once
+    // the staged copy has had its time to go.
+    const ScriptEnd end =
+        co_await runScript(folder, settings.environment(header), m_lifetime.watch());
     if (m_cancelled || trap.ended()) {
         if (m_cancelled)
             giveUp(folder);
         co_return false;
     }
-    co_await trap.step(162, [this] { setBusyPointer(); });
+    co_await trap.step(ConvertStep::ShowBusyScreenPointerAgain, [this] { setBusyPointer(); });
     if (trap.ended())
         co_return false;
 
-    // 164, 166: the script has ended by now; the staged file should be gone
-    // too, or go within the grace.
+    // The script has ended by now; the staged file should be gone too, or go
+    // within the grace.
     if (end.started && !end.stopped &&
         co_await waitForFile(staged, false, m_options.grace, m_lifetime.watch())) {
         // A script that made no page says why in its last line; the run
@@ -244,7 +248,7 @@ QCoro::Task<bool> ScriptRasteriserStage::rasterise(QString inputPath, ErrorTrap 
     }
     if (trap.ended())
         co_return false;
-    co_await trap.fail(164, whyNotFinished(end, m_options.bound));
+    co_await trap.fail(ConvertStep::AwaitScript, whyNotFinished(end, m_options.bound));
     // Whatever the script left is not a finished page of this entry.
     giveUp(folder);
     co_return false;

@@ -1,7 +1,7 @@
 #include "core/ErrorTrap.h"
 
 #include "core/ErrorReport.h"
-#include "core/RuntimeError.h"
+#include "platform/RuntimeError.h"
 
 #include <algorithm>
 #include <utility>
@@ -56,8 +56,9 @@ QCoro::Task<bool> ErrorTrap::settle(int number, std::exception_ptr error)
     co_return !error && !ended();
 }
 
-QCoro::Task<bool> ErrorTrap::step(int number, std::function<void()> body)
+QCoro::Task<bool> ErrorTrap::step(StepNumber step, std::function<void()> body)
 {
+    const int number = step.value();
     m_step = number;
     if (ended())
         co_return false;
@@ -70,8 +71,9 @@ QCoro::Task<bool> ErrorTrap::step(int number, std::function<void()> body)
     co_return co_await settle(number, error);
 }
 
-QCoro::Task<bool> ErrorTrap::await(int number, QCoro::Task<> work)
+QCoro::Task<bool> ErrorTrap::await(StepNumber step, QCoro::Task<> work)
 {
+    const int number = step.value();
     m_step = number;
     if (ended())
         co_return false;
@@ -84,8 +86,9 @@ QCoro::Task<bool> ErrorTrap::await(int number, QCoro::Task<> work)
     co_return co_await settle(number, error);
 }
 
-QCoro::Task<> ErrorTrap::fail(int number, QString description)
+QCoro::Task<> ErrorTrap::fail(StepNumber step, QString description)
 {
+    const int number = step.value();
     m_step = number;
     if (ended())
         co_return;

@@ -1,22 +1,41 @@
 #pragma once
 
 #include "core/Lifetime.h"
-#include "core/RuntimeError.h"
+#include "platform/RuntimeError.h"
 
 #include <exception>
 #include <functional>
 #include <optional>
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <type_traits>
 #include <vector>
 
 class Dialogs;
 
-// The error convention of the button commands. Each numbered step that can
-// fail runs through the trap: a failure is shown in the "Application Error"
-// box with the step's number, and the command goes on with the step its
-// table names; nothing is undone. A step that cannot fail is plain code with
-// its number in a comment beside it.
+// The number of a step, as the "Application Error" box and the command
+// line's failed lines show it. Each command keeps its numbers in one table,
+// an enum class beside the command whose values are the numbers, and names
+// its steps from it; the numbers never change, since users quote them.
+class StepNumber
+{
+public:
+    constexpr StepNumber(int number) : m_number(number) {}
+    template <typename Table, typename = std::enable_if_t<std::is_enum_v<Table>>>
+    constexpr StepNumber(Table step) : m_number(static_cast<int>(step))
+    {}
+
+    constexpr int value() const { return m_number; }
+
+private:
+    int m_number;
+};
+
+// The error convention of the button commands. Each statement that can fail
+// is a numbered step and runs through the trap: a failure is shown in the
+// "Application Error" box with the step's number, and the command goes on
+// with the step its table names; nothing is undone. A statement that cannot
+// fail is plain code and has no number; a number labels one step only.
 //
 // The trap also owns the question "is the command's owner still there?": a
 // command may be suspended in a dialog or a stage while its window closes.
@@ -24,7 +43,7 @@ class Dialogs;
 // false (or nothing), and ended() tells the command to return.
 //
 // A command reads like its list of steps, one step a line:
-//     if (!co_await trap.step(152, [&] { copyInput(); }))
+//     if (!co_await trap.step(ConvertStep::CopyInput, [&] { copyInput(); }))
 //         ...            // the step it goes on with after a failure
 class ErrorTrap
 {
@@ -62,16 +81,17 @@ public:
 
     // Runs a step that does its work at once. Returns false when it failed
     // (the box has been shown and closed by then) or when the command ended.
-    QCoro::Task<bool> step(int number, std::function<void()> body);
+    QCoro::Task<bool> step(StepNumber number, std::function<void()> body);
 
     // Awaits a step that waits (a stage, a dialog) and reports its failure.
-    QCoro::Task<bool> await(int number, QCoro::Task<> work);
+    QCoro::Task<bool> await(StepNumber number, QCoro::Task<> work);
 
     // The same for a wait with a result: nothing when it failed or ended.
-    template <typename T> QCoro::Task<std::optional<T>> await(int number, QCoro::Task<T> work);
+    template <typename T>
+    QCoro::Task<std::optional<T>> await(StepNumber number, QCoro::Task<T> work);
 
     // Reports a failure that was found without an exception.
-    QCoro::Task<> fail(int number, QString description);
+    QCoro::Task<> fail(StepNumber number, QString description);
 
     // Every failure reported since the last clearFailures(), in order; a run
     // clears them per entry and keeps the first as the entry's reason.
@@ -91,9 +111,9 @@ private:
 };
 
 template <typename T>
-QCoro::Task<std::optional<T>> ErrorTrap::await(int number, QCoro::Task<T> work)
+QCoro::Task<std::optional<T>> ErrorTrap::await(StepNumber number, QCoro::Task<T> work)
 {
-    m_step = number;
+    m_step = number.value();
     if (ended())
         co_return std::nullopt;
     std::optional<T> result;
@@ -103,7 +123,7 @@ QCoro::Task<std::optional<T>> ErrorTrap::await(int number, QCoro::Task<T> work)
     } catch (...) {
         error = std::current_exception();
     }
-    if (!co_await settle(number, error))
+    if (!co_await settle(number.value(), error))
         co_return std::nullopt;
     co_return result;
 }

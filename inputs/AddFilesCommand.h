@@ -9,6 +9,15 @@
 class Dialogs;
 class InputList;
 
+// The steps of "Add EPS File(s)" that can fail, by the numbers its error box
+// shows.
+enum class AddFilesStep : int
+{
+    ChooseFiles = 112, // the open-files dialog
+    AddOneFile = 122,
+    AddSelection = 140, // several files, as one batch
+};
+
 // "Add EPS File(s)": the open-files dialog, and every file chosen in it
 // appended to the list in the order the dialog returned them.
 class AddFilesCommand : public QObject

@@ -35,50 +35,56 @@ QCoro::Task<> AddFolderCommand::addFolder()
 
     // The extension is used exactly as typed: " eps" or ".eps" are the user's call.
     const QString extension =
-        (co_await trap.await(100, dialogs.inputBox(ExtensionPrompt, u"Pressling"_s, u"eps"_s)))
+        (co_await trap.await(AddFolderStep::AskExtension,
+                             dialogs.inputBox(ExtensionPrompt, u"Pressling"_s, u"eps"_s)))
             .value_or(QString());
-    if (extension.isEmpty()) // 102
+    if (extension.isEmpty())
         co_return;
     const QString chosen =
-        (co_await trap.await(104, BrowseForFolder(dialogs, u"Please select folder:"_s)))
+        (co_await trap.await(AddFolderStep::ChooseFolder,
+                             BrowseForFolder(dialogs, u"Please select folder:"_s)))
             .value_or(QString());
-    if (chosen.isEmpty() || trap.ended()) // 106
+    if (chosen.isEmpty() || trap.ended())
         co_return;
 
-    co_await trap.step(112, [&] { window.setMousePointer(CommandWindow::BusyPointer); });
-    QStringList folders;
-    co_await trap.step(114, [&] { folders = QStringList{chosen + u'/'}; });
+    co_await trap.step(AddFolderStep::ShowBusyPointer,
+                       [&] { window.setMousePointer(CommandWindow::BusyPointer); });
     // The set is replaced only when the whole collection has finished: a
     // failure leaves it holding the chosen folder alone.
-    if (auto collected =
-            co_await trap.await(116, CollectSubfolders(folders, true, m_lifetime.watch())))
+    QStringList folders{chosen + u'/'};
+    if (auto collected = co_await trap.await(AddFolderStep::CollectFolders,
+                                             CollectSubfolders(folders, true, m_lifetime.watch())))
         folders = std::move(*collected);
+    if (trap.ended())
+        co_return;
 
     // Rows go in as batches, each time the window is let catch up and at the
     // end, so 100,000 files are not 100,000 updates of the view.
     const QString pattern = u"*."_s + extension;
     QStringList batch;
     TimeSlice slice;
-    for (const QString &folder : std::as_const(folders)) { // 118
-        // 120 to 134: the folder's files, but those whose names begin with
-        // "~", joined to the folder; only the listing at 122 can fail, and
-        // then the next folder follows. A large folder comes in pieces.
+    for (const QString &folder : std::as_const(folders)) {
+        // The folder's files, but those whose names begin with "~", joined to
+        // the folder. Only the listing can fail, and then the next folder
+        // follows. A large folder comes in pieces.
         ScannedFiles scan(folder, pattern);
         while (!scan.atEnd()) {
             QStringList files;
-            if (!co_await trap.step(122, [&] { files = scan.next(slice.deadline()); }))
+            if (!co_await trap.step(AddFolderStep::ListFolder,
+                                    [&] { files = scan.next(slice.deadline()); }))
                 break;
             for (const QString &file : std::as_const(files))
-                batch.append(RepairRoot(file)); // 128, 132
-            // 132 adds the rows too: they go in as batches rather than one by one.
+                batch.append(RepairRoot(file));
             if (slice.used()) {
-                co_await trap.step(132, [&] { list.addMany(std::exchange(batch, {})); });
+                co_await trap.step(AddFolderStep::AddRows,
+                                   [&] { list.addMany(std::exchange(batch, {})); });
                 co_await slice.yield();
                 if (trap.ended())
                     co_return;
             }
         }
-    } // 134, the next folder
-    co_await trap.step(132, [&] { list.addMany(std::exchange(batch, {})); });
-    co_await trap.step(136, [&] { window.setMousePointer(CommandWindow::DefaultPointer); });
+    }
+    co_await trap.step(AddFolderStep::AddLastRows, [&] { list.addMany(std::exchange(batch, {})); });
+    co_await trap.step(AddFolderStep::ShowDefaultPointer,
+                       [&] { window.setMousePointer(CommandWindow::DefaultPointer); });
 }

@@ -10,6 +10,20 @@ class CommandWindow;
 class Dialogs;
 class InputList;
 
+// The steps of "Add All EPS File(s) In Folder" that can fail, by the numbers
+// its error box shows.
+enum class AddFolderStep : int
+{
+    AskExtension = 100,
+    ChooseFolder = 104,
+    ShowBusyPointer = 112,
+    CollectFolders = 116, // the chosen folder and all below it
+    ListFolder = 122,     // one piece of one folder's files
+    AddRows = 132,        // the files found so far, while the scan goes on
+    AddLastRows = 134,    // the files found since, once the scan has ended
+    ShowDefaultPointer = 136,
+};
+
 // "Add All EPS File(s) In Folder": asks for an extension and a folder, then
 // appends every file of that folder and of all its subfolders whose name has
 // that extension, folder by folder, level by level.

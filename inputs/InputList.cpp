@@ -1,6 +1,6 @@
 #include "inputs/InputList.h"
 
-#include "core/RuntimeError.h"
+#include "platform/RuntimeError.h"
 
 using namespace Qt::StringLiterals;
 

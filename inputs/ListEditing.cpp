@@ -18,5 +18,5 @@ void RemoveCurrentRow(InputList &list, int currentPosition)
 QCoro::Task<> ClearList(InputList &list, Dialogs &dialogs)
 {
     ErrorTrap trap(dialogs, ClearListErrorLocation.toString());
-    co_await trap.step(100, [&] { list.clear(); });
+    co_await trap.step(ClearListStep::ClearRows, [&] { list.clear(); });
 }

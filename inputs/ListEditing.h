@@ -6,6 +6,12 @@
 class Dialogs;
 class InputList;
 
+// The one step of "Clear List", by the number its error box shows.
+enum class ClearListStep : int
+{
+    ClearRows = 100,
+};
+
 // The Delete key and a double-click on the list: removes the row at
 // `currentPosition` (1-based). Without a current row nothing happens and
 // nothing is shown; these two never report an error.

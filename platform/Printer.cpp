@@ -1,6 +1,6 @@
 #include "platform/Printer.h"
 
-#include "core/RuntimeError.h"
+#include "platform/RuntimeError.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 #include "platform/SystemPrinterCollection.h"
 
-#include "core/RuntimeError.h"
 #include "platform/keystore/PaperSize.h"
 #include "platform/keystore/PdfWriterKey.h"
+#include "platform/RuntimeError.h"
 #include "platform/VirtualPrinter.h"
 
 #include <QFileInfo>

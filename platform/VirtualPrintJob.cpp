@@ -1,7 +1,7 @@
 #include "platform/VirtualPrintJob.h"
 
-#include "core/RuntimeError.h"
 #include "platform/keystore/IniRegistryStore.h"
+#include "platform/RuntimeError.h"
 
 #include <QDir>
 

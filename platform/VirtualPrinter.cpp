@@ -1,7 +1,7 @@
 #include "platform/VirtualPrinter.h"
 
-#include "core/RuntimeError.h"
 #include "platform/keystore/PdfWriterKey.h"
+#include "platform/RuntimeError.h"
 #include "platform/VirtualPrintJob.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include "JobRequest.h"
 #include "PdfPage.h"
-#include "platform/Display.h"
+#include "platform/keystore/Display.h"
 #include "platform/keystore/IniRegistryStore.h"
 #include "platform/keystore/PaperSize.h"
 #include "platform/keystore/PdfWriterKey.h"

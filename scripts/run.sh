@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds and starts Pressling on the bundled script, printer and samples.
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 exec "$BUILD_DIR/stage/pressling" "$@"

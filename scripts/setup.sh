@@ -4,33 +4,23 @@
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# The program reads JPEG, PNG and cursor files only, whose readers Qt's own
+# libqt6gui6 brings; Qt's extra image-format plugins are not needed.
 PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-image-formats-plugins libgl-dev qcoro-qt6-dev
+  qt6-base-dev libgl-dev qcoro-qt6-dev
   libqpdf-dev zlib1g-dev qpdf ghostscript fonts-liberation xdg-utils
   # The Ghostscript worker links Ghostscript's library.
   libgs-dev
   libgtest-dev libgmock-dev
   # Tests only: reading PDFs back (pdftotext, pdffonts) and the many-machines recipe.
   poppler-utils parallel
+  # Tests only: checking the package, its manual pages, its software-centre
+  # metadata and its bash completion as a Debian system would.
+  lintian man-db appstream bash-completion
 )
 
-missing=()
-for package in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
-done
-if ((${#missing[@]})); then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "pressling: missing packages: ${missing[*]} (run as root, or install them with apt-get)" >&2
-    exit 1
-  fi
-  echo "pressling: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bash "$ROOT/scripts/install-packages.sh" "${PACKAGES[@]}"
 
 if [ "${PRESSLING_SANITIZE:-0}" = 1 ]; then
   BUILD_DIR="$ROOT/build-sanitize"

@@ -2,6 +2,7 @@
 # Sets up, builds and runs every test. PRESSLING_SANITIZE=1 runs them on a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 # LeakSanitizer is on; what it may not report is listed, with the reason,
 # in tests/lsan.supp.

@@ -1,6 +1,6 @@
 #include "app/ApplySkin.h"
 #include "app/SkinFramework.h"
-#include "core/RuntimeError.h"
+#include "platform/RuntimeError.h"
 #include "support/AppHarness.h"
 #include "support/RunAsNobody.h"
 #include "support/TestFiles.h"
@@ -184,7 +184,7 @@ TEST_F(SkinTest, aSkinThatCannotBeReadOrAppliedLeavesTheWholePlainLook)
 
 TEST_F(SkinTest, aSkinFileWithoutReadPermissionLeavesThePlainLook)
 {
-    if (rerunAsNobody())
+    if (rerunAsNobody({u"x/o.cjs"_s}))
         return;
     app.folder.addShipped(u"x/o.cjs"_s);
     QFile::setPermissions(app.folder.filePath(u"x/o.cjs"_s), QFile::WriteOwner);

@@ -42,9 +42,9 @@ if [ "$with_script" = 1 ]; then
   [ -x "$app/ps/eps2jpg.sh" ] || fail "no ps/eps2jpg.sh in $appdir"
 fi
 [ -x "$prefix/$bindir/pressling" ] || fail "no launcher in $bindir"
-grep -qx 'Exec=pressling' "$prefix/$datadir/applications/pressling.desktop" ||
+grep -qx 'Exec=pressling' "$prefix/$datadir/applications/example.pressling.Pressling.desktop" ||
   fail "no menu entry starting pressling"
-grep -qx 'Icon=pressling' "$prefix/$datadir/applications/pressling.desktop" ||
+grep -qx 'Icon=pressling' "$prefix/$datadir/applications/example.pressling.Pressling.desktop" ||
   fail "the menu entry names no icon"
 for size in 48x48 256x256; do
   [ -f "$prefix/$datadir/icons/hicolor/$size/apps/pressling.png" ] || fail "no $size icon"

@@ -1,5 +1,5 @@
 #include "convert/OutputName.h"
-#include "core/RuntimeError.h"
+#include "platform/RuntimeError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "inputs/AddFilesCommand.h"
-#include "core/RuntimeError.h"
 #include "inputs/InputList.h"
+#include "platform/RuntimeError.h"
 #include "support/FakeDialogs.h"
 #include "support/ListEntries.h"
 #include "support/Wait.h"

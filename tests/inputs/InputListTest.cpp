@@ -1,5 +1,5 @@
 #include "inputs/InputList.h"
-#include "core/RuntimeError.h"
+#include "platform/RuntimeError.h"
 #include "support/ListEntries.h"
 
 #include <gtest/gtest.h>

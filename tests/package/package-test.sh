@@ -3,7 +3,12 @@
 # compiled again) and checks that it holds, file for file, what an install
 # under /usr puts; that it declares the package of every library the programs
 # link, and the programs and fonts they start or draw with; and that its
-# unpacked copy, run from its own folder, converts a shipped sample.
+# unpacked copy, run from its own folder, converts a shipped sample. Then what
+# a Debian system expects: lintian finds no error or warning that the
+# package's override file does not explain, the manual pages render and
+# document every option --help lists, the completion sits where
+# bash-completion looks, the software-centre metadata is valid, and the
+# changelog and the metadata name the package's version.
 #
 # Arguments: cpack, cmake, the build folder, the program folder relative to
 # the prefix, the version.
@@ -63,4 +68,39 @@ env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" 
 pdf=$work/out/$(basename "$sample" .eps).pdf
 [ "$(head -c 5 "$pdf" 2>/dev/null)" = "%PDF-" ] ||
   { cat "$work/run.log" >&2; fail "no PDF from $(basename "$sample")"; }
+
+# Each override is a decision: the line above it says why.
+overrides=$root/usr/share/lintian/overrides/pressling
+if [ -f "$overrides" ]; then
+  unexplained=$(awk '!/^#/ && NF && previous !~ /^#/ { print } { previous = $0 }' "$overrides")
+  [ -z "$unexplained" ] || fail "lintian overrides without a comment saying why: $unexplained"
+fi
+lintian --display-info --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log" >&2; fail "lintian finds errors or warnings"; }
+if grep -E 'unused-override|mismatched-override' "$work/lintian.log" >&2; then
+  fail "a lintian override no longer matches anything"
+fi
+
+for program in pressling quillmark-pdf-writer; do
+  page=$root/usr/share/man/man1/$program.1.gz
+  if ! man --warnings -l "$page" >"$work/man.txt" 2>"$work/man.err" || [ -s "$work/man.err" ] ||
+    ! grep -q '^NAME' "$work/man.txt"; then
+    cat "$work/man.err" >&2
+    fail "man -l cannot render $program.1 without warnings"
+  fi
+  "$app/$program" --help >"$work/help.txt" || fail "$program --help failed"
+  for option in $(grep -o -- '--[a-z][a-z-]*' "$work/help.txt" | sort -u); do
+    zcat "$page" | sed 's/\\-/-/g' | grep -qF -- "$option" ||
+      fail "$program --help lists $option, its manual page does not"
+  done
+done
+[ -f "$root/usr/share/bash-completion/completions/pressling" ] ||
+  fail "no completion where bash-completion looks for pressling's"
+# lintian leaves a version bump without a changelog entry or a release alone.
+newest=$(zcat "$root/usr/share/doc/pressling/changelog.gz" | sed -n '1s/^pressling (\([^)]*\)).*/\1/p')
+[ "$newest" = "$version" ] || fail "the changelog's newest entry is ${newest:-missing}, the package $version"
+grep -q "<release version=\"$version\"" "$root"/usr/share/metainfo/*.metainfo.xml ||
+  fail "the AppStream metadata lists no release $version"
+appstreamcli validate-tree --no-net "$root" >"$work/appstream.log" 2>&1 ||
+  { cat "$work/appstream.log" >&2; fail "appstreamcli finds the metadata invalid"; }
 echo "package: ok"

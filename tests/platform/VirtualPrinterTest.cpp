@@ -1,6 +1,6 @@
 #include "platform/VirtualPrinter.h"
-#include "core/RuntimeError.h"
 #include "platform/PrintJob.h"
+#include "platform/RuntimeError.h"
 #include "support/FakePrinters.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"

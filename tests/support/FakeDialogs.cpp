@@ -1,6 +1,6 @@
 #include "support/FakeDialogs.h"
 
-#include "support/FakeStages.h"
+#include "support/Gate.h"
 
 #include <QCoro/QCoroSignal>
 

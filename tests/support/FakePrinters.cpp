@@ -1,6 +1,6 @@
 #include "support/FakePrinters.h"
 
-#include "core/RuntimeError.h"
+#include "platform/RuntimeError.h"
 
 QCoro::Task<std::shared_ptr<PrintJob>> FakePrinterDevice::endDoc()
 {

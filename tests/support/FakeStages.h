@@ -2,31 +2,10 @@
 
 #include "convert/PrinterStage.h"
 #include "convert/RasteriserStage.h"
+#include "support/Gate.h"
 
 #include <functional>
-#include <QObject>
 #include <QStringList>
-
-// Holds a stage until a test opens it, to look at the window mid-run.
-class Gate : public QObject
-{
-    Q_OBJECT
-
-public:
-    bool isOpen() const { return m_open; }
-    void open()
-    {
-        m_open = true;
-        Q_EMIT opened();
-    }
-    void close() { m_open = false; }
-
-Q_SIGNALS:
-    void opened();
-
-private:
-    bool m_open = true;
-};
 
 class FakeRasteriser : public RasteriserStage
 {

@@ -2,10 +2,18 @@
 #include "support/ShortLimits.h"
 
 #include <gtest/gtest.h>
-#include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+// Tests of windows get a QApplication; the rest link no widgets.
+#if PRESSLING_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 
 // Every test program runs headless and keeps its settings, registry store and
 // caches in a folder of its own, so no test reads or writes the user's files.
@@ -30,7 +38,7 @@ int main(int argc, char *argv[])
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     QStandardPaths::setTestModeEnabled(true);
 
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new LeftoverProcesses);
     const int result = RUN_ALL_TESTS();

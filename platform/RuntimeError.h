@@ -5,7 +5,9 @@
 
 // A failure that a command shows in its error report box. The description is
 // the one line the box shows, in the words users of the program know
-// ("File not found", "Permission denied", ...).
+// ("File not found", "Permission denied", ...). The platform's services
+// throw it, so it lives here, below the error convention in core/ that
+// catches it.
 class RuntimeError : public std::runtime_error
 {
 public:

@@ -4,7 +4,7 @@
 #include "cli/BatchMode.h"
 #include "cli/CommandLine.h"
 #include "convert/ConversionPipeline.h"
-#include "platform/Display.h"
+#include "platform/keystore/Display.h"
 #include "platform/SystemServices.h"
 
 #include <cstdio>
