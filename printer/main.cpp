@@ -20,6 +20,7 @@
 #include <optional>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +51,19 @@ int showPreferences(int &argc, char *argv[])
         return say(QString::fromLocal8Bit(e.what()), JobFailed);
     }
     return Written;
+}
+
+// "WIDTH HEIGHT" in points, each above 0; nothing otherwise.
+std::optional<QSizeF> figureSize(const QString &text)
+{
+    const QStringList numbers = text.split(u' ', Qt::SkipEmptyParts);
+    if (numbers.size() != 2)
+        return std::nullopt;
+    bool wide = false, high = false;
+    const QSizeF size(numbers[0].toDouble(&wide), numbers[1].toDouble(&high));
+    if (!wide || !high || !(size.width() > 0) || !(size.height() > 0))
+        return std::nullopt;
+    return size;
 }
 
 } // namespace
@@ -110,9 +124,19 @@ int main(int argc, char *argv[])
     // Whole points, as the rasterising script and Ghostscript measure paper.
     setup.paper = QSizeF(paper);
     setup.rect = request->rect;
+    setup.figure = figureSize(
+        store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::JobSize).value_or(QString()));
+    PageMetadata metadata;
+    metadata.title =
+        store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::JobTitle).value_or(QString());
+    if (metadata.title.isEmpty())
+        metadata.title = QFileInfo(target).completeBaseName();
+    metadata.creator =
+        store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::JobCreator).value_or(QString());
+    metadata.created = PageMetadata::creationTime(qgetenv("SOURCE_DATE_EPOCH"));
     std::optional<PdfPage> page;
     try {
-        page.emplace(jobFile, setup);
+        page.emplace(jobFile, setup, metadata);
     } catch (const std::exception &e) {
         return say(u"%1: %2"_s.arg(request->imagePath, QString::fromLocal8Bit(e.what())),
                    JobFailed);

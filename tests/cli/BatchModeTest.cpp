@@ -55,7 +55,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(app.isValid() && home.isValid() && work.isValid());
-        for (const QString &file : {u"pressling"_s, u"quillmark-pdf-writer"_s, u"ps/eps2jpg.sh"_s})
+        for (const QString &file :
+             QStringList{u"pressling"_s, u"quillmark-pdf-writer"_s} + ShippedScript)
             ASSERT_NO_FATAL_FAILURE(app.addShipped(file));
         ASSERT_TRUE(QDir(work.path()).mkpath(u"out"_s));
         ASSERT_TRUE(QDir(work.path()).mkpath(u"figures/sub"_s));
@@ -311,7 +312,8 @@ TEST_F(BatchModeTest, twoCopiesConvertingAtOnceEachMakeTheirOwnPdfs)
 {
     QTemporaryDir otherApp;
     ASSERT_TRUE(QDir(otherApp.path()).mkpath(u"ps"_s));
-    for (const QString &file : {u"pressling"_s, u"quillmark-pdf-writer"_s, u"ps/eps2jpg.sh"_s})
+    for (const QString &file :
+         QStringList{u"pressling"_s, u"quillmark-pdf-writer"_s} + ShippedScript)
         ASSERT_TRUE(QFile::copy(app.filePath(file), otherApp.filePath(file)));
     QStringList inputs[2];
     for (int copy : {0, 1}) {
