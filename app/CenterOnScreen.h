@@ -11,5 +11,6 @@ class QWidget;
 // screen starts left of or above it.
 QPointF CentredPosition(const QRectF &screen, const QSizeF &window);
 
-// Moves the window to the centre of the primary screen.
+// Moves the window to the centre of the primary screen, by its frame: a
+// window not yet framed is centred again once its frame is known.
 void CenterOnScreen(QWidget &window);

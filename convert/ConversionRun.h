@@ -16,6 +16,9 @@ class InputList;
 class PrinterStage;
 class RasteriserStage;
 
+// A failed entry as the closing box lists it: its path and why, on one line.
+QString failureLine(const EntryResult &result);
+
 // "Start Converting To PDF": turns every entry of the input list into one PDF
 // in the output folder, each through the EntryConverter that the command
 // line's workers use too. The list and the output folder are taken as they
@@ -58,6 +61,8 @@ Q_SIGNALS:
     void entryStarted(int position, int count, const QString &inputPath);
     void entryFinished(const EntryResult &result);
     void runFinished(bool stopped);
+    // The user pressed "Open Output Folder" in the closing box.
+    void outputFolderWanted(const QString &folder);
 
 private:
     enum class Stop
@@ -80,5 +85,6 @@ private:
     bool m_running = false;
     Stop m_stop = Stop::No;
     Dialogs::Dismissal m_stopQuestion;
+    bool m_askingToStop = false;
     Lifetime m_lifetime;
 };

@@ -6,7 +6,7 @@
 
 #include <chrono>
 #include <csignal>
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -146,7 +146,7 @@ QCoro::Task<QString> GsWorker::ensureRunning(QString folder, std::function<bool(
         QObject::connect(process, &QProcess::readyReadStandardOutput, &wake, now);
         QObject::connect(process, &QProcess::finished, &wake, now);
         wake.start(100ms);
-        co_await qCoro(&wake, &QTimer::timeout);
+        co_await wake;
         if (watch.ended() || !process)
             co_return u"stopped"_s;
     }

@@ -262,7 +262,10 @@ QCoro::Task<bool> ScriptRasteriserStage::rasterise(QString inputPath, ErrorTrap 
         co_return false;
     }
 
-    ChildEnvironment environment = settings.environment(EpsHeader::read(staged));
+    EpsHeader header = EpsHeader::read(staged);
+    if (header.title.isEmpty())
+        header.title = QFileInfo(inputPath).fileName().simplified();
+    ChildEnvironment environment = settings.environment(header);
     environment += co_await gsWorkerEnvironment(folder, m_lifetime.watch());
     if (m_lifetime.watch().ended())
         co_return false;
@@ -337,6 +340,7 @@ void ScriptRasteriserStage::clearPages(const QString &folder)
 {
     for (const QString &name : StagingFolder::PageNames)
         DeleteFileQuietly(folder + name);
+    DeleteFileQuietly(folder + StagingFolder::JobNoteName);
 }
 
 QCoro::Task<ScriptRasteriserStage::ScriptEnd>

@@ -22,6 +22,10 @@ inline const QString JpegPageName = QStringLiteral("current.jpg");
 inline const QString PngPageName = QStringLiteral("current.png");
 inline const QString PdfPageName = QStringLiteral("current.pdf");
 
+// What the script leaves beside the page for the printer: "Name: value"
+// lines (Size, Title, Creator).
+inline const QString JobNoteName = QStringLiteral("current.job");
+
 // Every name the script may leave a page under, so a stale one of any kind
 // can be cleared before an entry.
 inline const QStringList PageNames{JpegPageName, PngPageName, PdfPageName};

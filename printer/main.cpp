@@ -21,6 +21,7 @@
 #include <optional>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -54,6 +55,19 @@ int showPreferences(int &argc, char *argv[])
     return Written;
 }
 
+// "WIDTH HEIGHT" in points, each above 0; nothing otherwise.
+std::optional<QSizeF> figureSize(const QString &text)
+{
+    const QStringList numbers = text.split(u' ', Qt::SkipEmptyParts);
+    if (numbers.size() != 2)
+        return std::nullopt;
+    bool wide = false, high = false;
+    const QSizeF size(numbers[0].toDouble(&wide), numbers[1].toDouble(&high));
+    if (!wide || !high || !(size.width() > 0) || !(size.height() > 0))
+        return std::nullopt;
+    return size;
+}
+
 // A lack of memory within the program's bound is said as such, not as the
 // library's name for it.
 QString reasonOf(const std::exception &e)
@@ -65,6 +79,7 @@ QString reasonOf(const std::exception &e)
 
 // Reads the job, lays out its page and publishes the PDF at `target`.
 int printJob(const JobRequest &request, const QString &target, QSize paper,
+             std::optional<QSizeF> figure, const PageMetadata &metadata,
              const PdfWriterOptions &options, pid_t sender)
 {
     QFile job(request.imagePath);
@@ -79,9 +94,10 @@ int printJob(const JobRequest &request, const QString &target, QSize paper,
     // Whole points, as the rasterising script and Ghostscript measure paper.
     setup.paper = QSizeF(paper);
     setup.rect = request.rect;
+    setup.figure = figure;
     std::optional<PdfPage> page;
     try {
-        page.emplace(jobFile, setup);
+        page.emplace(jobFile, setup, metadata);
     } catch (const std::exception &e) {
         return say(u"%1: %2"_s.arg(request.imagePath, reasonOf(e)), JobFailed);
     }
@@ -133,6 +149,14 @@ int main(int argc, char *argv[])
         store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::BypassSaveAs) == u"1"_s;
     const QSize paper = PaperSize::forPdfWriter(store);
     const PdfWriterOptions options = PdfWriterOptions::read(store);
+    const std::optional<QSizeF> figure = figureSize(
+        store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::JobSize).value_or(QString()));
+    PageMetadata metadata;
+    metadata.title =
+        store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::JobTitle).value_or(QString());
+    metadata.creator =
+        store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::JobCreator).value_or(QString());
+    metadata.created = PageMetadata::creationTime(qgetenv("SOURCE_DATE_EPOCH"));
 
     QString target = outputFile;
     std::unique_ptr<QCoreApplication> application;
@@ -153,8 +177,10 @@ int main(int argc, char *argv[])
             return say(u"the job was cancelled; no PDF was written"_s, Cancelled);
     }
 
+    if (metadata.title.isEmpty())
+        metadata.title = QFileInfo(target).completeBaseName();
     try {
-        return printJob(*request, target, paper, options, sender);
+        return printJob(*request, target, paper, figure, metadata, options, sender);
     } catch (const std::bad_alloc &) {
         return say(u"memory limit reached"_s, JobFailed);
     }

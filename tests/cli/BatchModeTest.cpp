@@ -55,7 +55,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(app.isValid() && home.isValid() && work.isValid());
-        for (const QString &file : {u"pressling"_s, u"quillmark-pdf-writer"_s, u"ps/eps2jpg.sh"_s})
+        for (const QString &file :
+             QStringList{u"pressling"_s, u"quillmark-pdf-writer"_s} + ShippedScript)
             ASSERT_NO_FATAL_FAILURE(app.addShipped(file));
         ASSERT_TRUE(QDir(work.path()).mkpath(u"out"_s));
         ASSERT_TRUE(QDir(work.path()).mkpath(u"figures/sub"_s));
@@ -320,7 +321,8 @@ TEST_F(BatchModeTest, twoCopiesConvertingAtOnceEachMakeTheirOwnPdfs)
 {
     QTemporaryDir otherApp;
     ASSERT_TRUE(QDir(otherApp.path()).mkpath(u"ps"_s));
-    for (const QString &file : {u"pressling"_s, u"quillmark-pdf-writer"_s, u"ps/eps2jpg.sh"_s})
+    for (const QString &file :
+         QStringList{u"pressling"_s, u"quillmark-pdf-writer"_s} + ShippedScript)
         ASSERT_TRUE(QFile::copy(app.filePath(file), otherApp.filePath(file)));
     QStringList inputs[2];
     for (int copy : {0, 1}) {
@@ -390,7 +392,7 @@ TEST_F(BatchModeTest, sigtermDuringThePrintStepLeavesNoPrinterNoSpoolFileAndTheN
     // writes over whatever stands at the output path by then.
     TestAppFolder stopped;
     ASSERT_TRUE(stopped.isValid());
-    for (const QString &file : {u"pressling"_s, u"ps/eps2jpg.sh"_s})
+    for (const QString &file : QStringList{u"pressling"_s} + ShippedScript)
         ASSERT_NO_FATAL_FAILURE(stopped.addShipped(file));
     ASSERT_TRUE(writeFile(stopped.filePath(u"quillmark-pdf-writer"_s),
                           "#!/bin/sh\ntouch \"$MARKS/printing\"\n"

@@ -55,7 +55,7 @@ TEST_F(ConversionRunTest, progressRisesPerEntryThenReturnsToZero)
     EXPECT_EQ(window.progress, (std::vector<double>{25, 50, 75, 100, 0}));
 }
 
-TEST_F(ConversionRunTest, everyEntryGoesThroughBothStagesThenDone)
+TEST_F(ConversionRunTest, everyEntryGoesThroughBothStagesAndSameNamesAreTold)
 {
     auto run = makeRun();
     list.addMany({u"/eps/chart.eps"_s, u"/other/chart.eps"_s, u"/eps/a.b.eps"_s});
@@ -66,7 +66,10 @@ TEST_F(ConversionRunTest, everyEntryGoesThroughBothStagesThenDone)
     EXPECT_EQ(printer.printed, outputs);
     EXPECT_EQ(rasteriser.inputs,
               (QStringList{u"/eps/chart.eps"_s, u"/other/chart.eps"_s, u"/eps/a.b.eps"_s}));
-    EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
+    // Two PDFs of one name: the closing box says which, instead of "Done.".
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{u"Converted 3 of 3 files.\r\reps/chart.eps and other/chart.eps both "
+                          "made chart.pdf; the later one stands"_s});
     EXPECT_EQ(dialogs.shown.back().title, u"Pressling"_s);
     EXPECT_EQ(rasteriser.runsEnded, 1);
 }
