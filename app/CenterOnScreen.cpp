@@ -7,7 +7,7 @@
 
 namespace {
 
-void moveToCentre(QWidget &window)
+void centre(QWidget &window)
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
@@ -16,29 +16,25 @@ void moveToCentre(QWidget &window)
     window.move(CentredPosition(screen->geometry(), window.frameGeometry().size()).toPoint());
 }
 
-// A window's frame is known only once the window is shown, and a window
-// manager puts its own around it later still; centred by its bare size, the
-// framed window stands off by half the frame's extra (half a title bar).
-// So the first show, move or resize that finds a frame centres the window
-// again, by the frame. A window that never gets one stays as it was put.
-class CentreOnceFramed : public QObject
+// The window system frames a window only once it is shown, and its frame is
+// known a moment later; centred by its own size until then, the window would
+// sit half a title bar low. This centres it once more when its frame is known.
+class CentreByFrame : public QObject
 {
 public:
-    explicit CentreOnceFramed(QWidget &window) : QObject(&window), m_window(window)
+    explicit CentreByFrame(QWidget &window) : QObject(&window), m_window(window)
     {
         window.installEventFilter(this);
     }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    bool eventFilter(QObject *, QEvent *event) override
     {
-        const QEvent::Type type = event->type();
-        if (watched == &m_window &&
-            (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) &&
+        const auto type = event->type();
+        if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) &&
             m_window.frameGeometry().size() != m_window.size()) {
             m_window.removeEventFilter(this);
-            moveToCentre(m_window);
             deleteLater();
+            centre(m_window);
         }
         return false;
     }
@@ -57,6 +53,7 @@ QPointF CentredPosition(const QRectF &screen, const QSizeF &window)
 
 void CenterOnScreen(QWidget &window)
 {
-    moveToCentre(window);
-    new CentreOnceFramed(window);
+    centre(window);
+    if (window.frameGeometry().size() == window.size())
+        new CentreByFrame(window);
 }

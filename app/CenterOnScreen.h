@@ -11,6 +11,6 @@ class QWidget;
 // screen starts left of or above it.
 QPointF CentredPosition(const QRectF &screen, const QSizeF &window);
 
-// Moves the window to the centre of the primary screen, and again by its
-// frame once the window system has put one around it.
+// Moves the window to the centre of the primary screen, by its frame: a
+// window not yet framed is centred again once its frame is known.
 void CenterOnScreen(QWidget &window);

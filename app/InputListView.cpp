@@ -44,10 +44,16 @@ InputListView::InputListView(QWidget *parent) : QTreeView(parent)
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setTextElideMode(Qt::ElideNone);
-    // Long paths are cut at the column edge until the user drags the divider out.
+    // A long path loses its middle to an ellipsis, keeping the folder it
+    // starts in and its file name, until the user drags the divider out.
+    setTextElideMode(Qt::ElideMiddle);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
+    // The header beyond its column wears the column's face, not the window's
+    // background, which would show as a block of another colour.
+    QPalette headerPalette = header()->palette();
+    headerPalette.setColor(QPalette::Window, headerPalette.color(QPalette::Button));
+    header()->setPalette(headerPalette);
     auto *gripStyle = new WideGripStyle;
     gripStyle->setParent(header());
     header()->setStyle(gripStyle);
@@ -55,10 +61,10 @@ InputListView::InputListView(QWidget *parent) : QTreeView(parent)
                "and out of window to reveal full names."_s);
 }
 
-void InputListView::setInputList(InputList *list)
+void InputListView::setInputList(InputList *list, QAbstractItemModel *shown)
 {
     m_list = list;
-    setModel(list);
+    setModel(shown ? shown : list);
     // Rows added by any means (dialog, folder, drop, samples) are shown: the
     // user sees the last of them arrive. A folder scan adds its rows in many
     // batches, so the scroll waits for the event loop and happens once.
@@ -81,7 +87,7 @@ void InputListView::showAddedRow()
 int InputListView::currentPosition() const
 {
     const QModelIndex index = currentIndex();
-    return index.isValid() ? index.row() + 1 : 0;
+    return index.isValid() && selectionModel()->isSelected(index) ? index.row() + 1 : 0;
 }
 
 void InputListView::keyPressEvent(QKeyEvent *event)
@@ -97,10 +103,12 @@ void InputListView::keyPressEvent(QKeyEvent *event)
 
 void InputListView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    // Where the double-click landed does not matter: the current row goes,
-    // also after a double-click on the empty space below the rows.
+    // Where a left double-click landed does not matter: the highlighted row
+    // goes, also after a double-click on the empty space below the rows. The
+    // right and middle buttons remove nothing.
     QTreeView::mouseDoubleClickEvent(event);
-    Q_EMIT removeCurrentRowRequested();
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT removeCurrentRowRequested();
 }
 
 namespace {

@@ -17,16 +17,20 @@
 #include "inputs/InputList.h"
 #include "inputs/ListEditing.h"
 #include "platform/Dialogs.h"
+#include "platform/Shell.h"
 
 #include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +39,11 @@ namespace {
 // Sizes below are pixels at 96 dpi (15 twips each); Qt scales them on dense screens.
 constexpr QSize ClientSize(536, 333);
 constexpr int ListColumnWidth = 467; // 7000 twips
+
+const QString Title = u"Pressling"_s;
+const QString StartCaption = u"Start Converting To PDF"_s;
+// Opens the printer's preferences from anywhere in the window.
+const QKeySequence PreferencesShortcut(u"Ctrl+,"_s);
 
 QFont windowFont()
 {
@@ -56,6 +65,10 @@ void paintWhite(QWidget *widget, QPalette::ColorRole role = QPalette::Window)
 {
     QPalette palette = widget->palette();
     palette.setColor(role, Qt::white);
+    // Dark text on the white, whatever the desktop's palette: light text
+    // from a dark palette would vanish on it.
+    palette.setColor(role == QPalette::Button ? QPalette::ButtonText : QPalette::WindowText,
+                     Qt::black);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }
@@ -80,6 +93,8 @@ MainWindow::MainWindow(const Platform &platform, ConversionStages stages, QWidge
 {
     setObjectName(u"mainWindow"_s);
     m_list = new InputList(this);
+    m_states = new EntryStateModel(this);
+    m_states->setSourceModel(m_list);
     m_run = new ConversionRun(
         {*m_list, *this, *m_platform.dialogs, *m_stages.rasteriser, *m_stages.printer}, this);
     buildLayout();
@@ -109,12 +124,13 @@ void MainWindow::buildLayout()
     m_inputListView->setObjectName(u"inputListView"_s);
     m_inputListView->setFont(windowFont());
     m_inputListView->setGeometry(8, 8, 520, 121);
-    m_inputListView->setInputList(m_list);
+    m_inputListView->setInputList(m_list, m_states);
 
     m_progressBar = new QProgressBar(this);
     m_progressBar->setObjectName(u"progressBar"_s);
     m_progressBar->setGeometry(8, 300, 520, 27);
-    m_progressBar->setRange(0, 100);
+    // Tenths of a percent: a run of 2000 files moves the bar from its first file.
+    m_progressBar->setRange(0, 1000);
     m_progressBar->setValue(0);
     m_progressBar->setTextVisible(false);
     paintWhite(m_progressBar);
@@ -125,8 +141,7 @@ void MainWindow::buildLayout()
     m_clearButton = makeButton(this, "clearButton", u"Clear List"_s, {8, 170, 256, 27});
     m_samplesButton =
         makeButton(this, "samplesButton", u"Load Sample/Example Files"_s, {272, 170, 256, 27});
-    m_startButton =
-        makeButton(this, "startButton", u"Start Converting To PDF"_s, {8, 264, 520, 27});
+    m_startButton = makeButton(this, "startButton", StartCaption, {8, 264, 520, 27});
 
     m_outputFolderBox = new QGroupBox(u"Save PDF(s) To This Folder"_s, this);
     m_outputFolderBox->setObjectName(u"outputFolderBox"_s);
@@ -165,6 +180,95 @@ void MainWindow::connectCommands()
     connect(m_browseButton, &QPushButton::clicked, this,
             [this] { m_outputFolder->chooseOutputFolder(); });
     connect(m_samplesButton, &QPushButton::clicked, this, [this] { m_sampleFiles->addSamples(); });
+    connect(m_list, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int, int last) {
+                m_lastAddedFolder = QFileInfo(m_list->entry(last + 1)).absolutePath();
+            });
+    m_inputListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_inputListView, &QWidget::customContextMenuRequested, this, &MainWindow::showListMenu);
+    connect(new QShortcut(PreferencesShortcut, this), &QShortcut::activated, this,
+            &MainWindow::openPrinterPreferences);
+    followRun();
+}
+
+void MainWindow::followRun()
+{
+    connect(m_run, &ConversionRun::entryStarted, this,
+            [this](int position, int count, const QString &) {
+                if (position == 1) {
+                    m_states->runStarted(count);
+                    m_startButton->setText(u"Stop Converting"_s);
+                }
+                m_states->entryStarted(position);
+                setWindowTitle(u"%1 - %2 of %3"_s.arg(Title).arg(position).arg(count));
+            });
+    connect(m_run, &ConversionRun::entryFinished, this, [this](const EntryResult &result) {
+        m_states->entryFinished(result.converted, failureLine(result));
+    });
+    connect(m_run, &ConversionRun::runFinished, this, [this] {
+        m_states->runFinished();
+        setWindowTitle(Title);
+        m_startButton->setText(StartCaption);
+    });
+    connect(m_run, &ConversionRun::outputFolderWanted, this, [this](const QString &folder) {
+        if (m_platform.shell)
+            m_platform.shell->openDetached(folder);
+    });
+}
+
+void MainWindow::showListMenu(const QPoint &at)
+{
+    using State = EntryStateModel::State;
+    // The row under the pointer is the one the menu speaks of.
+    const QModelIndex index = m_inputListView->indexAt(at);
+    if (index.isValid())
+        m_inputListView->setCurrentIndex(index);
+    const int row = index.isValid() ? index.row() : -1;
+
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *why = menu->addAction(u"Why did this fail?"_s, this, [this, row] {
+        m_platform.dialogs->messageBox(m_states->reason(row), Dialogs::BoxStyle::Information,
+                                       Title);
+    });
+    why->setEnabled(m_states->state(row) == State::Failed);
+    menu->addSeparator();
+    QAction *converted =
+        menu->addAction(u"Remove converted"_s, this, [this] { removeRowsIn(State::Converted); });
+    converted->setEnabled(!m_states->rows(State::Converted).isEmpty());
+    QAction *failed =
+        menu->addAction(u"Remove failed"_s, this, [this] { removeRowsIn(State::Failed); });
+    failed->setEnabled(!m_states->rows(State::Failed).isEmpty());
+    menu->addSeparator();
+    QAction *preferences =
+        menu->addAction(u"Printer Preferences..."_s, this, &MainWindow::openPrinterPreferences);
+    preferences->setShortcut(PreferencesShortcut);
+    preferences->setShortcutVisibleInContextMenu(true);
+    menu->popup(m_inputListView->viewport()->mapToGlobal(at));
+}
+
+void MainWindow::removeRowsIn(EntryStateModel::State state)
+{
+    const QList<int> rows = m_states->rows(state);
+    // From the last up, so the positions still to go stay where they were.
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
+        m_list->remove(*row + 1);
+}
+
+void MainWindow::openPrinterPreferences()
+{
+    if (!m_platform.shell)
+        return;
+    // The printer program sits beside this one and shows its own window.
+    const QString program = m_platform.applicationFolder + u"/quillmark-pdf-writer"_s;
+    const qint32 result = m_platform.shell->shellExecute(u"open"_s, program, u"--preferences"_s,
+                                                         m_platform.applicationFolder, 1);
+    if (result <= 32)
+        m_platform.dialogs->messageBox(
+            u"The printer's preferences cannot be opened: %1 cannot be started (error %2)."_s
+                .arg(program)
+                .arg(result),
+            Dialogs::BoxStyle::Warning, Title);
 }
 
 void MainWindow::watchPointer()
@@ -191,7 +295,7 @@ void MainWindow::load()
     // A window built without these seams (the command line, some tests) never
     // opens the home page.
     MaybeOpenHomePage(*m_platform.clock, *m_platform.random, *m_platform.shell);
-    setWindowTitle(u"Pressling"_s);
+    setWindowTitle(Title);
     // The dialogs and the task switcher show the program's icon too.
     const QIcon icon(u":/pressling/pressling-256.png"_s);
     QGuiApplication::setWindowIcon(icon);
@@ -208,7 +312,7 @@ QString MainWindow::outputFolderText() const
 void MainWindow::setProgress(double value)
 {
     m_progress = value;
-    m_progressBar->setValue(qRound(value));
+    m_progressBar->setValue(qRound(value * 10));
 }
 
 void MainWindow::setMousePointer(int state)

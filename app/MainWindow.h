@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/EntryStateModel.h"
 #include "convert/ConversionStages.h"
 #include "platform/CommandWindow.h"
 #include "platform/Platform.h"
@@ -51,6 +52,9 @@ public:
     // The hand pointer loaded at start-up; empty when there was none to load.
     const std::optional<QCursor> &mouseIcon() const { return m_mouseIcon; }
 
+    // The folder the last files added to the list came from; "" before any.
+    QString lastAddedFolder() const { return m_lastAddedFolder; }
+
     QString outputFolderText() const override;
     void setProgress(double value) override;
     double progress() const { return m_progress; }
@@ -64,6 +68,11 @@ protected:
 private:
     void buildLayout();
     void connectCommands();
+    // Shows the run in the list, the title and the start button.
+    void followRun();
+    void showListMenu(const QPoint &at);
+    void removeRowsIn(EntryStateModel::State state);
+    void openPrinterPreferences();
     void watchPointer();
     // Shows `cursor` over the window and over every control, also those with
     // a cursor of their own (the text box), until restoreOwnCursors().
@@ -73,6 +82,8 @@ private:
     Platform m_platform;
     ConversionStages m_stages;
     InputList *m_list = nullptr;
+    EntryStateModel *m_states = nullptr;
+    QString m_lastAddedFolder;
     ConversionRun *m_run = nullptr;
     AddFilesCommand *m_addFiles = nullptr;
     AddFolderCommand *m_addFolder = nullptr;

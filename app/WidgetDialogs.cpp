@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoro/QCoroSignal>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -24,6 +26,18 @@ QCoro::Task<int> showModal(QDialog *dialog)
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->open();
+    const int result = co_await qCoro(dialog, &QDialog::finished);
+    co_return result;
+}
+
+// The same for a box that leaves its window live: a modal box holds the
+// window still, and the window system's close button with it. The box stays
+// above its window all the same.
+QCoro::Task<int> showModeless(QDialog *dialog)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
     const int result = co_await qCoro(dialog, &QDialog::finished);
     co_return result;
 }
@@ -93,17 +107,23 @@ QString WidgetDialogs::displayText(const QString &text)
 
 QCoro::Task<Dialogs::Answer> WidgetDialogs::messageBox(QString text, BoxStyle style, QString title)
 {
-    return showBox(std::move(text), style, std::move(title), nullptr);
+    return showBox(std::move(text), style, std::move(title), nullptr, {});
+}
+
+QCoro::Task<Dialogs::Answer> WidgetDialogs::report(QString text, BoxStyle style, QString title,
+                                                   QString action)
+{
+    return showBox(std::move(text), style, std::move(title), nullptr, std::move(action));
 }
 
 QCoro::Task<Dialogs::Answer> WidgetDialogs::question(QString text, QString title,
                                                      Dismissal &dismissal)
 {
-    return showBox(std::move(text), BoxStyle::YesNo, std::move(title), &dismissal);
+    return showBox(std::move(text), BoxStyle::YesNo, std::move(title), &dismissal, {});
 }
 
 QCoro::Task<Dialogs::Answer> WidgetDialogs::showBox(QString text, BoxStyle style, QString title,
-                                                    Dismissal *dismissal)
+                                                    Dismissal *dismissal, QString action)
 {
     const bool yesNo = style == BoxStyle::YesNo;
     auto icon = QMessageBox::NoIcon;
@@ -115,6 +135,12 @@ QCoro::Task<Dialogs::Answer> WidgetDialogs::showBox(QString text, BoxStyle style
         new QMessageBox(icon, title, displayText(text),
                         yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner());
     box->setDefaultButton(yesNo ? QMessageBox::Yes : QMessageBox::Ok);
+    // A message is text, also when it looks like markup (a folder named
+    // "<b>x</b>"); its line breaks stay where they are.
+    box->setTextFormat(Qt::PlainText);
+    QPointer<QAbstractButton> actionButton;
+    if (!action.isEmpty())
+        actionButton = box->addButton(action, QMessageBox::ActionRole);
     if (dismissal) {
         // A box that has closed already, and waits only for its deletion,
         // must not report a second ending.
@@ -123,11 +149,16 @@ QCoro::Task<Dialogs::Answer> WidgetDialogs::showBox(QString text, BoxStyle style
                 box->reject();
         });
     }
-    co_await showModal(box);
+    // The window stays live under its boxes: it can still be closed, and a
+    // run can still be stopped, while a box waits for its OK.
+    co_await showModeless(box);
     if (!box)
         co_return yesNo ? Answer::No : Answer::Ok;
+    const bool acted = actionButton && box->clickedButton() == actionButton;
     const auto clicked = box->standardButton(box->clickedButton());
     box->deleteLater();
+    if (acted)
+        co_return Answer::Action;
     if (!yesNo)
         co_return Answer::Ok;
     co_return clicked == QMessageBox::Yes ? Answer::Yes : Answer::No;
@@ -154,6 +185,10 @@ QCoro::Task<QStringList> WidgetDialogs::openFiles(QString title, QString filter)
     // one and keeps its Open button greyed), and several names typed in
     // quotes or picked with Ctrl and Shift.
     QPointer<QFileDialog> dialog = new QFileDialog(owner(), title);
+    // Where the last files came from, rather than wherever a file dialog was
+    // last (often the output folder).
+    const QString start = m_filesStart ? m_filesStart() : QString();
+    dialog->setDirectory(!start.isEmpty() && QFileInfo(start).isDir() ? start : QDir::homePath());
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);

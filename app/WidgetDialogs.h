@@ -8,13 +8,16 @@
 class QWidget;
 
 // The real dialogs: Qt's message box, input dialog and file dialogs, shown
-// application-modal without a nested event loop (the caller's coroutine
-// resumes when the dialog closes).
+// without a nested event loop (the caller's coroutine resumes when the
+// dialog closes). Message boxes are modeless, so the window under them can
+// still be closed; the other dialogs are application-modal.
 class WidgetDialogs : public Dialogs
 {
 public:
     QCoro::Task<Answer> messageBox(QString text, BoxStyle style, QString title) override;
     QCoro::Task<Answer> question(QString text, QString title, Dismissal &dismissal) override;
+    QCoro::Task<Answer> report(QString text, BoxStyle style, QString title,
+                               QString action) override;
     QCoro::Task<QString> inputBox(QString prompt, QString title, QString defaultText) override;
     QCoro::Task<QStringList> openFiles(QString title, QString filter) override;
     QCoro::Task<QString> browseForFolder(QString title) override;
@@ -23,6 +26,10 @@ public:
     // output folder, where a user picking a folder most likely wants to be.
     // One that does not exist is passed over.
     void setFolderStart(std::function<QString()> folder) { m_folderStart = std::move(folder); }
+    // The folder the file picker opens in, asked afresh each time: where
+    // files were last added from. Without one, or when it is gone, the home
+    // folder.
+    void setFilesStart(std::function<QString()> folder) { m_filesStart = std::move(folder); }
 
     // The program's texts break lines with carriage returns (the prompts are
     // shared with the error report, which keeps them); Qt's labels break on
@@ -32,7 +39,8 @@ public:
 private:
     static QWidget *owner();
     static QCoro::Task<Answer> showBox(QString text, BoxStyle style, QString title,
-                                       Dismissal *dismissal);
+                                       Dismissal *dismissal, QString action);
 
     std::function<QString()> m_folderStart;
+    std::function<QString()> m_filesStart;
 };

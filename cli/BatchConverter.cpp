@@ -2,7 +2,7 @@
 
 #include "cli/BatchWorker.h"
 #include "cli/EntryQueue.h"
-#include "convert/ConversionRun.h"
+#include "convert/EntryConverter.h"
 #include "convert/OutputName.h"
 #include "inputs/FilesInTree.h"
 #include "inputs/InputList.h"
@@ -45,19 +45,14 @@ QList<QString> outputPaths(const InputList &list, const QString &folderText)
 
 BatchConverter::BatchConverter(QList<ConversionStages> workers, QString outputFolderText,
                                Streams streams, QObject *parent)
-    : QObject(parent), m_streams(streams), m_dialogs(streams.errors),
-      m_outputFolderText(std::move(outputFolderText)), m_list(new InputList(this))
+    : QObject(parent), m_streams(streams), m_outputFolderText(std::move(outputFolderText)),
+      m_list(new InputList(this))
 {
     for (const ConversionStages &stages : workers)
-        m_workers.push_back(std::make_unique<BatchWorker>(stages, m_outputFolderText, m_dialogs));
+        m_workers.push_back(std::make_unique<BatchWorker>(stages, m_outputFolderText));
 }
 
 BatchConverter::~BatchConverter() = default;
-
-CommandWindow &BatchConverter::window(int worker)
-{
-    return m_workers.at(worker)->window();
-}
 
 void BatchConverter::requestStop()
 {
@@ -101,21 +96,27 @@ QCoro::Task<int> BatchConverter::convert(QStringList paths)
                          .arg(m_failed + missed)
                          .arg(m_clock.elapsed() / 1000.0, 0, 'f', 1)
                   << Qt::endl;
+    checkOutput();
+    if (m_outputFailed)
+        co_return 2;
     co_return m_converted == listed &&listed > 0 ? 0 : 1;
 }
 
 QCoro::Task<> BatchConverter::work(int worker)
 {
+    BatchWorker &converter = *m_workers.at(worker);
+    if (const QString refusal = converter.begin(); !refusal.isEmpty()) {
+        m_streams.errors << "pressling: " << refusal << Qt::endl;
+        requestStop(); // the stages refused: no other worker will fare better
+        co_return;
+    }
     while (const int position = m_queue->next(worker)) {
         showProgress();
-        const auto result = co_await m_workers.at(worker)->convert(m_list->entry(position));
+        const EntryResult result = co_await converter.convert(position, m_list->entry(position));
         m_queue->finished(position);
-        if (!result) {
-            requestStop(); // the stages refused: no other worker will fare better
-            break;
-        }
-        finish(position, *result);
+        finish(position, result);
     }
+    converter.end();
 }
 
 void BatchConverter::finish(int position, const EntryResult &result)
@@ -140,6 +141,16 @@ void BatchConverter::showProgress()
                          .arg(m_clock.elapsed() / 1000.0, 0, 'f', 1);
     m_streams.out.flush();
     m_progressShown = true;
+    checkOutput();
+}
+
+void BatchConverter::checkOutput()
+{
+    if (m_outputFailed || m_streams.out.status() == QTextStream::Ok)
+        return;
+    m_outputFailed = true;
+    const QIODevice *device = m_streams.out.device();
+    Q_EMIT outputFailed(device ? device->errorString() : u"the output cannot be written"_s);
 }
 
 void BatchConverter::clearProgressLine()
@@ -160,4 +171,5 @@ void BatchConverter::printResult(const EntryResult &result)
         m_streams.out << "failed\t" << lineSafe(result.inputPath) << '\t' << result.failedStep
                       << '\t' << lineSafe(result.reason) << Qt::endl;
     }
+    checkOutput();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "cli/ConsoleDialogs.h"
 #include "convert/ConversionStages.h"
 
 #include <memory>
@@ -13,16 +12,15 @@
 #include <vector>
 
 class BatchWorker;
-class CommandWindow;
 class EntryQueue;
 class InputList;
 struct EntryResult;
 
-// `pressling --convert`: the window's conversion run, driven without a
-// window by one worker per set of stages, all on this one event loop (the
-// work itself is done by the workers' child processes). It prints one line
-// per entry in the order of the list, whatever order they finish in, and a
-// summary at the end.
+// `pressling --convert`: the list converted by one worker per set of stages,
+// each through the EntryConverter the window's run uses too, all on this one
+// event loop (the work itself is done by the workers' child processes). It
+// prints one line per entry in the order of the list, whatever order they
+// finish in, and a summary at the end.
 class BatchConverter : public QObject
 {
     Q_OBJECT
@@ -43,16 +41,21 @@ public:
 
     // Lists the paths (a file as it is, a folder with the *.eps files of its
     // whole tree), converts them and returns the exit status: 0 when every
-    // entry became a PDF, 1 otherwise.
+    // entry became a PDF, 1 otherwise, 2 when the output could not be written.
     QCoro::Task<int> convert(QStringList paths);
 
     // Every worker ends after its current entry; the summary is still printed.
     void requestStop();
 
     InputList &inputList() const { return *m_list; }
-    CommandWindow &window(int worker);
+
+Q_SIGNALS:
+    // A line could not be written to the output (a full disk, a reader that
+    // has gone); `why` in the system's words. The run's status is then 2.
+    void outputFailed(const QString &why);
 
 private:
+    void checkOutput();
     QCoro::Task<> work(int worker);
     void finish(int position, const EntryResult &result);
     void printResult(const EntryResult &result);
@@ -60,7 +63,6 @@ private:
     void clearProgressLine();
 
     Streams m_streams;
-    ConsoleDialogs m_dialogs;
     QString m_outputFolderText;
     std::vector<std::unique_ptr<BatchWorker>> m_workers;
     InputList *m_list = nullptr;
@@ -73,4 +75,5 @@ private:
     int m_failed = 0;
     bool m_stopRequested = false;
     bool m_progressShown = false;
+    bool m_outputFailed = false;
 };

@@ -9,8 +9,10 @@
 #include "platform/SystemServices.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <optional>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
@@ -99,7 +101,11 @@ int runBatchMode(int &, char **argv, const CommandLineRequest &request)
     QGuiApplication app(qtArgc, qtArgv);
     QGuiApplication::setApplicationName(u"Pressling"_s);
 
-    QTextStream out(stdout);
+    // Unbuffered on the descriptor itself, so a line that cannot be written
+    // is known at once, with the system's reason.
+    QFile standardOutput;
+    standardOutput.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    QTextStream out(&standardOutput);
     QTextStream errors(stderr);
     SystemServices services(std::make_unique<ConsoleDialogs>(errors));
     const Platform &system = services.platform();
@@ -123,6 +129,8 @@ int runBatchMode(int &, char **argv, const CommandLineRequest &request)
     QList<ConversionStages> stages;
     for (int i = 0; i < jobs; ++i) {
         pipelines.push_back(std::make_unique<PrivatePipeline>(system, options));
+        if (const QString notice = pipelines.back()->notice(); i == 0 && !notice.isEmpty())
+            errors << "pressling: " << notice << Qt::endl;
         if (const QString why = pipelines.back()->error(); !why.isEmpty()) {
             errors << "pressling: " << why << Qt::endl;
             return 1;
@@ -130,8 +138,6 @@ int runBatchMode(int &, char **argv, const CommandLineRequest &request)
         stages.append(pipelines.back()->stages());
     }
     BatchConverter converter(stages, *folderText, {out, errors, bool(::isatty(STDOUT_FILENO))});
-    for (int i = 0; i < jobs; ++i)
-        pipelines[i]->attachWindow(converter.window(i));
 
     StopSignal stop;
     QObject::connect(&stop, &StopSignal::stopRequested, &converter, [&] {
@@ -141,17 +147,36 @@ int runBatchMode(int &, char **argv, const CommandLineRequest &request)
     });
     // Ending at once leaves the event loop; the stages, the processes they
     // started and the run's folders go as this function returns.
+    // The first reason to end decides the status; the run's own end may
+    // still come in the same turn of the event loop.
+    std::optional<int> ended;
+    const auto end = [&ended](int status) {
+        if (!ended)
+            ended = status;
+        QCoreApplication::exit(*ended);
+    };
     QObject::connect(&stop, &StopSignal::endRequested, &converter, [&](int signalNumber) {
-        errors << "\npressling: stopped" << Qt::endl;
-        QCoreApplication::exit(128 + signalNumber);
+        if (signalNumber != SIGPIPE)
+            errors << "\npressling: stopped" << Qt::endl;
+        end(128 + signalNumber);
     });
+    // Results that cannot be written would be lost: the run ends at once, and
+    // a reader that has gone ends it as SIGPIPE does, without a word.
+    QObject::connect(
+        &converter, &BatchConverter::outputFailed, &converter, [&](const QString &why) {
+            if (StopSignal::outputClosed()) {
+                end(128 + SIGPIPE);
+                return;
+            }
+            errors << "pressling: the results cannot be written to standard output: " << why
+                   << Qt::endl;
+            end(2);
+        });
 
     // The conversion starts once the event loop runs: a run that ends at
     // once (nothing to convert, a refusal) must find the loop there to leave.
-    QTimer::singleShot(0, &converter, [&] {
-        QCoro::connect(converter.convert(request.paths), &converter,
-                       [](int status) { QCoreApplication::exit(status); });
-    });
+    QTimer::singleShot(0, &converter,
+                       [&] { QCoro::connect(converter.convert(request.paths), &converter, end); });
     const int status = QCoreApplication::exec();
     writeResourceReport();
     return status;

@@ -1,27 +1,38 @@
 #include "cli/BatchWorker.h"
 
 #include "convert/ConversionRun.h"
-#include "inputs/InputList.h"
+#include "core/ErrorTrap.h"
 
-BatchWorker::BatchWorker(ConversionStages stages, QString outputFolderText, Dialogs &dialogs)
-    : m_window(std::move(outputFolderText)), m_list(std::make_unique<InputList>())
+BatchWorker::BatchWorker(ConversionStages stages, QString outputFolderText)
+    : m_converter(*stages.rasteriser, *stages.printer),
+      m_outputFolderText(std::move(outputFolderText))
+{}
+
+BatchWorker::~BatchWorker()
 {
-    m_run = std::make_unique<ConversionRun>(
-        ConversionRun::Parts{*m_list, m_window, dialogs, *stages.rasteriser, *stages.printer});
-    QObject::connect(
-        m_run.get(), &ConversionRun::entryFinished, m_run.get(),
-        [this](const EntryResult &result) { m_result = std::make_unique<EntryResult>(result); });
+    end();
 }
 
-BatchWorker::~BatchWorker() = default;
-
-QCoro::Task<std::optional<EntryResult>> BatchWorker::convert(QString inputPath)
+QString BatchWorker::begin()
 {
-    m_list->clear();
-    m_list->add(inputPath);
-    m_result.reset();
-    co_await m_run->startConverting();
-    if (!m_result)
-        co_return std::nullopt;
-    co_return *m_result;
+    const QString refusal = m_converter.beginRun();
+    m_begun = refusal.isEmpty();
+    return refusal;
+}
+
+void BatchWorker::end()
+{
+    if (m_begun)
+        m_converter.endRun();
+    m_begun = false;
+}
+
+QCoro::Task<EntryResult> BatchWorker::convert(int position, QString inputPath)
+{
+    // The steps carry the window's location, so a failed line names the
+    // same step the window's error box would.
+    ErrorTrap trap = ErrorTrap::recording(ConversionRun::ErrorLocation.toString(), m_lifetime);
+    EntryResult result = co_await m_converter.convert(inputPath, m_outputFolderText, trap);
+    result.position = position;
+    co_return result;
 }

@@ -1,37 +1,33 @@
 #pragma once
 
-#include "cli/ConsoleWindow.h"
 #include "convert/ConversionStages.h"
+#include "convert/EntryConverter.h"
+#include "core/Lifetime.h"
 
-#include <memory>
-#include <optional>
 #include <QCoro/QCoroTask>
+#include <QString>
 
-class ConversionRun;
-class Dialogs;
-class InputList;
-struct EntryResult;
-
-// One of the batch's workers: the window's conversion run over stages of
-// its own, fed one entry at a time, so the workers can share one list in
-// whatever order they finish.
+// One of the batch's workers: an EntryConverter over stages of its own, fed
+// one entry at a time, so the workers can share one list in whatever order
+// they finish. A failure is recorded for the entry's line, never shown.
 class BatchWorker
 {
 public:
-    BatchWorker(ConversionStages stages, QString outputFolderText, Dialogs &dialogs);
+    BatchWorker(ConversionStages stages, QString outputFolderText);
     ~BatchWorker();
     BatchWorker(const BatchWorker &) = delete;
     BatchWorker &operator=(const BatchWorker &) = delete;
 
-    // Converts one entry. Nothing when the stages would not start (they say
-    // why through the dialogs) and so no entry can be converted here.
-    QCoro::Task<std::optional<EntryResult>> convert(QString inputPath);
+    // Claims the stages' staging files for the whole run: "" when the worker
+    // may convert, otherwise why not. end() lets them go.
+    QString begin();
+    void end();
 
-    CommandWindow &window() { return m_window; }
+    QCoro::Task<EntryResult> convert(int position, QString inputPath);
 
 private:
-    ConsoleWindow m_window;
-    std::unique_ptr<InputList> m_list;
-    std::unique_ptr<ConversionRun> m_run;
-    std::unique_ptr<EntryResult> m_result;
+    EntryConverter m_converter;
+    QString m_outputFolderText;
+    bool m_begun = false;
+    Lifetime m_lifetime;
 };

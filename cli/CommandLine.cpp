@@ -226,8 +226,9 @@ QString usageText()
            "that order, so the last of them is the PDF that stays, as with --jobs 1.\n"
            "\n"
            "Exit status: 0 when every file became a PDF, 1 when any failed, 2 for a usage\n"
-           "error. Ctrl+C stops after the current files; a second Ctrl+C, or SIGTERM, ends\n"
-           "at once.\n"_s.arg(PdfWriterOptions::MinResolution)
+           "error or when the lines cannot be written. Ctrl+C stops after the current\n"
+           "files; a second Ctrl+C, SIGTERM or SIGHUP ends at once.\n"_s
+               .arg(PdfWriterOptions::MinResolution)
                .arg(PdfWriterOptions::MaxResolution)
                .arg(PdfWriterOptions().resolution);
 }

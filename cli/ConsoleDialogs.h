@@ -4,10 +4,9 @@
 
 #include <QTextStream>
 
-// Dialogs without a window. Every entry's failure is printed on its own line
-// by the batch converter, so error boxes and the closing "Done." say nothing
-// here; any other warning (another copy holding the staging files) goes to
-// the error output. Questions are answered No, choosers are cancelled.
+// Dialogs without a window: a box's text goes to the error output, questions
+// are answered No, choosers are cancelled. The conversion itself shows no
+// box on the command line: each entry's failure is its own line.
 class ConsoleDialogs : public Dialogs
 {
 public:

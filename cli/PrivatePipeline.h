@@ -16,8 +16,9 @@ public:
 
     // "" when the run's folders stand; otherwise why they could not be made.
     QString error() const { return m_run.error(); }
+    // "" unless the runtime folder was passed over; then why.
+    QString notice() const { return m_run.notice(); }
     ConversionStages stages() const { return m_pipeline->stages(); }
-    void attachWindow(CommandWindow &window) { m_pipeline->attachWindow(window); }
 
 private:
     PrivateRun m_run;

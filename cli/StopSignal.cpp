@@ -13,12 +13,19 @@ int signalPipe[2] = {-1, -1};
 // handler until it runs its program: a Ctrl+C landing in that moment must not
 // count twice.
 volatile pid_t listener = 0;
+volatile sig_atomic_t pipeBroken = 0;
+
+// A second Ctrl+C, SIGTERM, a closed terminal (SIGHUP) and a reader that has
+// gone (SIGPIPE) all end the run at once.
+constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGPIPE};
 
 extern "C" void onStopSignal(int number)
 {
     // Only async-signal-safe calls here: the event loop does the rest.
     if (::getpid() != listener)
         return;
+    if (number == SIGPIPE)
+        pipeBroken = 1;
     const char byte = static_cast<char>(number);
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
 }
@@ -33,13 +40,15 @@ StopSignal::StopSignal(QObject *parent) : QObject(parent)
     m_notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &StopSignal::readSignal);
     std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
+    for (const int number : EndingSignals)
+        std::signal(number, onStopSignal);
 }
 
 StopSignal::~StopSignal()
 {
     std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    for (const int number : EndingSignals)
+        std::signal(number, SIG_DFL);
     if (signalPipe[0] >= 0) {
         ::close(signalPipe[0]);
         ::close(signalPipe[1]);
@@ -58,7 +67,14 @@ void StopSignal::readSignal()
         return;
     }
     // Ending takes a turn of the event loop; the next signal does not wait.
+    // A write to the reader that has gone fails from now on instead.
     std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    for (const int number : EndingSignals)
+        std::signal(number, number == SIGPIPE ? SIG_IGN : SIG_DFL);
     Q_EMIT endRequested(number);
+}
+
+bool StopSignal::outputClosed()
+{
+    return pipeBroken != 0;
 }

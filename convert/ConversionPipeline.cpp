@@ -55,7 +55,7 @@ ConversionPipeline::ConversionPipeline(const Platform &platform, Folders folders
     // staging folder may be the user's own when the program's is read-only.
     m_printer = pdfPrinter(PdfPrinterStage::Parts{
         *platform.registry, *platform.printers,
-        [rasteriser = m_rasteriser.get()] { return rasteriser->stagingFolder(); }});
+        [rasteriser = m_rasteriser.get()] { return rasteriser->workingFolder(); }});
 }
 
 ConversionPipeline::~ConversionPipeline() = default;

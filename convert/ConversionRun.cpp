@@ -1,9 +1,9 @@
 #include "convert/ConversionRun.h"
 
 #include "convert/ConversionSteps.h"
-#include "convert/OutputName.h"
+#include "convert/OutputFolderCheck.h"
 #include "convert/PrinterStage.h"
-#include "convert/RasteriserStage.h"
+#include "convert/SameNameOutputs.h"
 #include "core/ErrorTrap.h"
 #include "inputs/InputList.h"
 #include "platform/CommandWindow.h"
@@ -20,29 +20,49 @@ const QString Title = u"Pressling"_s;
 // Enough rows to see what went wrong without a box taller than the screen.
 constexpr qsizetype ListedFailures = 15;
 
-// "Converted 27 of 30 files." and one line per file that got no PDF, with
-// the reason: a failed run must never look like a finished one.
-QString summary(int converted, int total, const std::vector<EntryResult> &failed)
+// At most ListedFailures of `lines`, each on a line of its own.
+void appendListed(QString &text, const QStringList &lines)
+{
+    const qsizetype listed = std::min(ListedFailures, lines.size());
+    for (qsizetype k = 0; k < listed; ++k)
+        text += u'\r' + lines[k];
+    if (lines.size() > listed)
+        text += u"\rand %1 more"_s.arg(lines.size() - listed);
+}
+
+// "Converted 27 of 30 files.", one line per file that got no PDF, with the
+// reason, and one per PDF that a later entry of the same name replaced: a
+// failed run must never look like a finished one.
+QString summary(int converted, int total, const std::vector<EntryResult> &failed,
+                const QStringList &sameName)
 {
     QString text = u"Converted %1 of %2 %3."_s.arg(converted).arg(total).arg(
         total == 1 ? u"file"_s : u"files"_s);
-    if (failed.empty())
-        return text;
-    text += u"\r\rThese files got no PDF:"_s;
-    const qsizetype listed = std::min<qsizetype>(ListedFailures, qsizetype(failed.size()));
-    for (qsizetype k = 0; k < listed; ++k) {
-        const EntryResult &entry = failed[size_t(k)];
-        // A reason of several lines would read as several files.
-        text += u'\r' + entry.inputPath + u" - "_s + entry.reason.simplified();
+    if (!failed.empty()) {
+        text += u"\r\rThese files got no PDF:"_s;
+        QStringList lines;
+        for (const EntryResult &entry : failed)
+            lines.append(failureLine(entry));
+        appendListed(text, lines);
     }
-    if (qsizetype(failed.size()) > listed)
-        text += u"\rand %1 more"_s.arg(qsizetype(failed.size()) - listed);
+    if (!sameName.isEmpty()) {
+        text += u"\r"_s;
+        appendListed(text, sameName);
+    }
     return text;
 }
 
 } // namespace
 
-ConversionRun::ConversionRun(Parts parts, QObject *parent) : QObject(parent), m_parts(parts) {}
+QString failureLine(const EntryResult &result)
+{
+    // A reason of several lines would read as several files.
+    return result.inputPath + u" - "_s + result.reason.simplified();
+}
+
+ConversionRun::ConversionRun(Parts parts, QObject *parent)
+    : QObject(parent), m_parts(parts), m_converter(parts.rasteriser, parts.printer)
+{}
 
 void ConversionRun::requestStop()
 {
@@ -55,26 +75,23 @@ void ConversionRun::stopNow()
     if (!m_running)
         return;
     m_stop = Stop::Now;
-    // Only the stage that is working is told: an idle one has no entry to
-    // give up and must not carry the stop over to a later run.
-    switch (std::exchange(m_working, Working::Nothing)) {
-    case Working::Rasteriser:
-        m_parts.rasteriser.cancel();
-        break;
-    case Working::Printer:
-        m_parts.printer.cancel();
-        break;
-    case Working::Nothing:
-        break;
-    }
+    m_converter.cancel();
 }
 
 QCoro::Task<> ConversionRun::askToStop()
 {
+    // The window stays live under its boxes, so the button can be pressed
+    // again while the question is up: one question is enough.
+    if (m_askingToStop)
+        co_return;
+    m_askingToStop = true;
     const Lifetime::Watch run = m_lifetime.watch();
     const Dialogs::Answer answer =
         co_await m_parts.dialogs.question(u"Stop converting now?"_s, Title, m_stopQuestion);
-    if (!run.ended() && answer == Dialogs::Answer::Yes)
+    if (run.ended())
+        co_return;
+    m_askingToStop = false;
+    if (answer == Dialogs::Answer::Yes)
         stopNow();
 }
 
@@ -92,39 +109,45 @@ QCoro::Task<> ConversionRun::startConverting()
         co_return;
     }
 
-    const QString refusal = rasteriser.beginRun();
+    // A folder that cannot take the PDFs would fail every entry alike.
+    const QString folderText = window.outputFolderText();
+    if (const QString why = printer.checkOutputFolder(folderText); !why.isEmpty()) {
+        co_await dialogs.messageBox(why, Dialogs::BoxStyle::Warning, Title);
+        co_return;
+    }
+
+    const QString refusal = m_converter.beginRun();
     if (!refusal.isEmpty()) {
         co_await dialogs.messageBox(refusal, Dialogs::BoxStyle::Warning, Title);
         co_return;
     }
     m_running = true;
     m_stop = Stop::No;
-    m_working = Working::Nothing;
 
-    const int n = list.count();
-    int total = n;
+    // The run converts the list and the output folder as they are now; what
+    // is edited while it works is for the next run.
+    const Snapshot snapshot{list.entries(), folderText};
+    const int n = int(snapshot.entries.size());
     int converted = 0;
     std::vector<EntryResult> failed;
+    SameNameOutputs sameName;
     for (int i = 1; i <= n && m_stop == Stop::No; ++i) {
-        // Rows removed during the run: once the list is shorter than the
-        // next position, its end has been reached.
-        if (i > list.count()) {
-            total = i - 1;
-            break;
-        }
-        const EntryResult result = co_await convertEntry(i, trap);
+        const EntryResult result = co_await convertEntry(i, snapshot, trap);
         if (trap.ended())
             co_return;
-        if (result.converted)
+        if (result.converted) {
             ++converted;
-        else
+            sameName.made(result.inputPath, result.outputPath);
+        } else
             failed.push_back(result);
         Q_EMIT entryFinished(result);
     }
 
-    // A stop question still open would stop nothing any more.
+    // A stop question still open would stop nothing any more; its answer
+    // may come a moment later, and the next run may ask again.
     m_stopQuestion.close();
-    rasteriser.endRun();
+    m_askingToStop = false;
+    m_converter.endRun();
     m_running = false;
     const bool stopped = m_stop != Stop::No;
     co_await trap.step(ConvertStep::ResetPointer,
@@ -133,72 +156,42 @@ QCoro::Task<> ConversionRun::startConverting()
     if (trap.ended())
         co_return;
     Q_EMIT runFinished(stopped);
-    if (!stopped && converted == total) {
-        co_await dialogs.messageBox(u"Done."_s, Dialogs::BoxStyle::OkOnly, Title);
-        co_return;
-    }
-    QString report = summary(converted, total, failed);
+    const bool done = !stopped && converted == n && sameName.lines().isEmpty();
+    QString report = done ? u"Done."_s : summary(converted, n, failed, sameName.lines());
     if (stopped)
         report.prepend(u"Conversion stopped.\r\r"_s);
-    co_await dialogs.messageBox(report, Dialogs::BoxStyle::Information, Title);
+    const auto answer = co_await dialogs.report(
+        report, done ? Dialogs::BoxStyle::OkOnly : Dialogs::BoxStyle::Information, Title,
+        u"Open Output Folder"_s);
+    if (answer == Dialogs::Answer::Action && !trap.ended())
+        Q_EMIT outputFolderWanted(outputFolderOf(folderText));
 }
 
-QCoro::Task<EntryResult> ConversionRun::convertEntry(int i, ErrorTrap &trap)
+QCoro::Task<EntryResult> ConversionRun::convertEntry(int i, const Snapshot &snapshot,
+                                                     ErrorTrap &trap)
 {
-    auto &[list, window, dialogs, rasteriser, printer] = m_parts;
-    EntryResult result;
-    result.position = i;
+    CommandWindow &window = m_parts.window;
+    const int n = int(snapshot.entries.size());
+    QString inputPath;
     trap.clearFailures();
 
     co_await trap.step(ConvertStep::ShowBusyPointer,
                        [&] { window.setMousePointer(CommandWindow::BusyPointer); });
-    // The count is read afresh: entries removed during the run shrink the bar's scale.
-    co_await trap.step(ConvertStep::ShowProgress,
-                       [&] { window.setProgress(100.0 * i / list.count()); });
-    co_await trap.step(ConvertStep::ReadEntry, [&] { result.inputPath = list.entry(i); });
+    co_await trap.step(ConvertStep::ShowProgress, [&] { window.setProgress(100.0 * i / n); });
+    co_await trap.step(ConvertStep::ReadEntry, [&] { inputPath = snapshot.entries.at(i - 1); });
+    if (trap.ended())
+        co_return EntryResult{};
+    Q_EMIT entryStarted(i, n, inputPath);
+
+    EntryResult result = co_await m_converter.convert(inputPath, snapshot.outputFolderText, trap);
     if (trap.ended())
         co_return result;
-    Q_EMIT entryStarted(i, list.count(), result.inputPath);
-
-    // A name without "." has no base name: the entry is reported and
-    // abandoned, since there is no PDF path to hand to the printer.
-    if (co_await trap.step(ConvertStep::MakeOutputPath, [&] {
-            result.outputPath = outputPathFor(window.outputFolderText(), result.inputPath);
-        })) {
-        // A stage may wake after the window has gone: the next one is entered
-        // only while the run still has its owner, and not after a stop.
-        co_await printer.handshake(result.outputPath, trap);
-        if (trap.ended())
-            co_return result;
-        bool rasterised = false;
-        if (m_stop != Stop::Now) {
-            m_working = Working::Rasteriser;
-            rasterised = co_await rasteriser.rasterise(result.inputPath, trap);
-            if (trap.ended())
-                co_return result;
-            m_working = Working::Nothing;
-        }
-        if (rasterised && m_stop != Stop::Now) {
-            m_working = Working::Printer;
-            const auto outcome = co_await printer.print(result.outputPath, trap);
-            if (trap.ended())
-                co_return result;
-            m_working = Working::Nothing;
-            result.converted = outcome == PrinterStage::Outcome::Printed && trap.failures().empty();
-            if (outcome == PrinterStage::Outcome::NoImage && trap.failures().empty())
-                result.reason = rasteriser.whyNoImage().isEmpty()
-                                    ? u"The rasterising script made no image."_s
-                                    : rasteriser.whyNoImage();
-        }
-    }
-
+    result.position = i;
     co_await trap.step(ConvertStep::ResetScreenPointer,
                        [&] { window.setScreenPointer(CommandWindow::DefaultPointer); });
-    if (const auto &failures = trap.failures(); !failures.empty()) {
+    if (const auto &failures = trap.failures(); result.failedStep == 0 && !failures.empty()) {
         result.failedStep = failures.front().step;
         result.reason = failures.front().description;
     }
-    if (!result.converted && result.reason.isEmpty())
-        result.reason = m_stop == Stop::Now ? u"Stopped."_s : u"No PDF was made."_s;
     co_return result;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "convert/EntryConverter.h"
 #include "core/Lifetime.h"
 #include "platform/Dialogs.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 class CommandWindow;
@@ -14,22 +16,16 @@ class InputList;
 class PrinterStage;
 class RasteriserStage;
 
-// What became of one entry of a run.
-struct EntryResult
-{
-    int position = 0;
-    QString inputPath;
-    QString outputPath;
-    bool converted = false;
-    int failedStep = 0; // 0 when no step failed
-    QString reason;     // why no PDF was made
-};
+// A failed entry as the closing box lists it: its path and why, on one line.
+QString failureLine(const EntryResult &result);
 
-// "Start Converting To PDF": walks the input list and turns every entry into
-// one PDF in the output folder. It runs as a coroutine on the user-interface
-// thread, so the window stays live while a stage waits; it touches the window
-// only through CommandWindow and Dialogs, so the command line drives the very
-// same run.
+// "Start Converting To PDF": turns every entry of the input list into one PDF
+// in the output folder, each through the EntryConverter that the command
+// line's workers use too. The list and the output folder are taken as they
+// are when the run starts: edits while it works are for the next run. It
+// runs as a coroutine on the user-interface thread, so the window stays live
+// while a stage waits; it touches the window only through CommandWindow and
+// Dialogs.
 class ConversionRun : public QObject
 {
     Q_OBJECT
@@ -65,6 +61,8 @@ Q_SIGNALS:
     void entryStarted(int position, int count, const QString &inputPath);
     void entryFinished(const EntryResult &result);
     void runFinished(bool stopped);
+    // The user pressed "Open Output Folder" in the closing box.
+    void outputFolderWanted(const QString &folder);
 
 private:
     enum class Stop
@@ -73,21 +71,20 @@ private:
         AfterEntry,
         Now,
     };
-    // The stage the current entry waits for: the one a stop interrupts.
-    enum class Working
+    struct Snapshot
     {
-        Nothing,
-        Rasteriser,
-        Printer,
+        QStringList entries;
+        QString outputFolderText;
     };
 
     QCoro::Task<> askToStop();
-    QCoro::Task<EntryResult> convertEntry(int position, ErrorTrap &trap);
+    QCoro::Task<EntryResult> convertEntry(int position, const Snapshot &snapshot, ErrorTrap &trap);
 
     Parts m_parts;
+    EntryConverter m_converter;
     bool m_running = false;
     Stop m_stop = Stop::No;
-    Working m_working = Working::Nothing;
     Dialogs::Dismissal m_stopQuestion;
+    bool m_askingToStop = false;
     Lifetime m_lifetime;
 };

@@ -130,6 +130,60 @@ struct BoxComment
     bool waitingForTrailer() const { return !head && atEnd; }
 };
 
+// A DSC text value: "(a \\(string\\))" as PostScript reads it, anything else
+// as it stands; blanks around are dropped.
+QString textFrom(QByteArrayView value)
+{
+    value = value.trimmed();
+    QByteArray bytes;
+    if (value.size() >= 2 && value.front() == '(' && value.back() == ')') {
+        const QByteArrayView inner = value.sliced(1, value.size() - 2);
+        for (qsizetype i = 0; i < inner.size(); ++i) {
+            char c = inner[i];
+            if (c == '\\' && i + 1 < inner.size()) {
+                c = inner[++i];
+                if (c >= '0' && c <= '7') {
+                    int code = c - '0';
+                    for (int digits = 1; digits < 3 && i + 1 < inner.size() &&
+                                         inner[i + 1] >= '0' && inner[i + 1] <= '7';
+                         ++digits)
+                        code = code * 8 + (inner[++i] - '0');
+                    c = char(code);
+                } else if (c == 'n' || c == 'r' || c == 't') {
+                    c = ' ';
+                }
+            }
+            bytes += c;
+        }
+    } else {
+        bytes = value.toByteArray();
+    }
+    QString text = QString::fromUtf8(bytes);
+    if (text.contains(QChar::ReplacementCharacter))
+        text = QString::fromLatin1(bytes);
+    // One line, whatever the bytes: it is handed on in "Name: value" lines.
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    return text.simplified();
+}
+
+// %%Title and %%Creator of the header.
+void findTexts(QByteArrayView postscript, EpsHeader &header)
+{
+    Lines lines(postscript);
+    QByteArrayView line;
+    for (qsizetype number = 1; lines.next(line); ++number) {
+        if (line.startsWith("%%EndComments") ||
+            (number > 1 && !line.startsWith('%') && !line.trimmed().isEmpty()))
+            break;
+        if (line.startsWith("%%Title:") && header.title.isEmpty())
+            header.title = textFrom(line.sliced(8));
+        else if (line.startsWith("%%Creator:") && header.creator.isEmpty())
+            header.creator = textFrom(line.sliced(10));
+    }
+}
+
 std::optional<EpsHeader::Box> findBox(QByteArrayView postscript)
 {
     BoxComment hiRes{"%%HiResBoundingBox:"};
@@ -190,6 +244,7 @@ EpsHeader EpsHeader::parse(QByteArrayView file)
         return header;
     }
     header.box = findBox(postscript);
+    findTexts(postscript, header);
     return header;
 }
 

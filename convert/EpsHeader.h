@@ -27,6 +27,11 @@ struct EpsHeader
     // one; each from the header, or from the trailer when the header defers
     // it with "(atend)". None: the script measures the ink instead.
     std::optional<Box> box;
+    // The header's %%Title and %%Creator, a string in parentheses read as
+    // PostScript writes it, the bytes as UTF-8 when they are that, else as
+    // Latin-1; "" when there is none.
+    QString title;
+    QString creator;
 
     static EpsHeader parse(QByteArrayView file);
     static EpsHeader read(const QString &path);

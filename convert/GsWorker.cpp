@@ -1,10 +1,12 @@
 #include "convert/GsWorker.h"
 
 #include "convert/StagingFolder.h"
+#include "platform/ChildGroups.h"
 #include "platform/ChildProcess.h"
 
 #include <chrono>
-#include <QCoro/QCoroSignal>
+#include <csignal>
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -12,6 +14,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -107,9 +110,13 @@ QCoro::Task<QString> GsWorker::ensureRunning(QString folder, std::function<bool(
     process->setWorkingDirectory(folder);
     // A group of its own: a terminal's Ctrl+C reaches this program, which
     // decides what stops. Its standard input stays a pipe from us: the
-    // worker ends when it closes.
-    process->setChildProcessModifier([] { ::setpgid(0, 0); });
+    // worker ends when it closes, and it dies with this program however that
+    // ends, its jobs with it.
+    process->setChildProcessModifier(
+        [parent = ::getpid()] { ChildGroups::enterOwnGroup(parent, SIGKILL); });
     process->start(program, {u"--socket"_s, folder + u"/socket"_s});
+    m_group = pid_t(process->processId());
+    ChildGroups::add(m_group);
 
     const Lifetime::Watch watch = m_lifetime.watch();
     QElapsedTimer clock;
@@ -139,7 +146,7 @@ QCoro::Task<QString> GsWorker::ensureRunning(QString folder, std::function<bool(
         QObject::connect(process, &QProcess::readyReadStandardOutput, &wake, now);
         QObject::connect(process, &QProcess::finished, &wake, now);
         wake.start(100ms);
-        co_await qCoro(&wake, &QTimer::timeout);
+        co_await wake;
         if (watch.ended() || !process)
             co_return u"stopped"_s;
     }
@@ -163,6 +170,7 @@ void GsWorker::stop()
         }
         m_process.reset();
     }
+    ChildGroups::ended(std::exchange(m_group, 0));
     if (!m_folder.isEmpty()) {
         QDir(m_folder).removeRecursively();
         m_folder.clear();

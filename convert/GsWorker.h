@@ -7,6 +7,7 @@
 #include <memory>
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <sys/types.h>
 
 class QProcess;
 
@@ -58,6 +59,7 @@ private:
     QString m_programFolder;
     QString m_folder;
     std::unique_ptr<QProcess> m_process;
+    pid_t m_group = 0; // the worker's process group, while it runs
     QByteArray m_errorTail;
     bool m_ready = false;
     Lifetime m_lifetime;

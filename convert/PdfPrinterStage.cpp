@@ -1,6 +1,7 @@
 #include "convert/PdfPrinterStage.h"
 
 #include "convert/ConversionSteps.h"
+#include "convert/OutputFolderCheck.h"
 #include "convert/StagingFolder.h"
 #include "core/ErrorTrap.h"
 #include "platform/FileOps.h"
@@ -15,7 +16,9 @@
 #include <QCoro/QCoroTimer>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +41,34 @@ QCoro::Task<std::shared_ptr<PrintJob>> endDocument(Printer *printer)
     co_return job;
 }
 
+// Hands the printer what the script noted beside the page (its size, title
+// and creator) through the printer's key. Every value is written, empty when
+// the note has none, so nothing of an earlier entry's job is taken for this
+// one's. Throws RuntimeError when the key cannot be written.
+void passJobNote(RegistryStore &registry, const QString &notePath)
+{
+    QHash<QString, QString> note;
+    QFile file(notePath);
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const qsizetype colon = line.indexOf(": ");
+            if (colon > 0)
+                note.insert(QString::fromUtf8(line.first(colon)),
+                            QString::fromUtf8(line.sliced(colon + 2)));
+        }
+    }
+    RegistryKey key = RegistryKey::openOrCreate(registry, PdfWriterKey::KeyPath);
+    if (!key.isOpen())
+        throw RuntimeError(key.failure());
+    for (const auto &[name, value] : {std::pair{PdfWriterKey::JobSize, u"Size"_s},
+                                      std::pair{PdfWriterKey::JobTitle, u"Title"_s},
+                                      std::pair{PdfWriterKey::JobCreator, u"Creator"_s}}) {
+        if (const auto failure = key.setText(name, note.value(value)))
+            throw RuntimeError(*failure);
+    }
+    key.close();
+}
+
 } // namespace
 
 PdfPrinterStage::PdfPrinterStage(Parts parts) : m_parts(std::move(parts)) {}
@@ -49,6 +80,11 @@ void PdfPrinterStage::cancel()
     m_cancelled = true;
     if (m_job)
         Q_EMIT m_job->stateChanged(); // wakes the wait, which then lets the job go
+}
+
+QString PdfPrinterStage::checkOutputFolder(QString folderText) const
+{
+    return whyOutputFolderUnusable(folderText);
 }
 
 QCoro::Task<> PdfPrinterStage::handshake(QString outputPath, ErrorTrap &trap)
@@ -97,6 +133,7 @@ PrinterStage::Outcome PdfPrinterStage::abandon(const QString &image)
     // The image goes with its entry: left behind, it would be printed under
     // the next entry's name should that entry's script make none.
     DeleteFileQuietly(image);
+    DeleteFileQuietly(QFileInfo(image).path() + u'/' + StagingFolder::JobNoteName);
     return Outcome::Failed;
 }
 
@@ -135,7 +172,12 @@ QCoro::Task<PrinterStage::Outcome> PdfPrinterStage::print(QString outputPath, Er
     // next one starts; only the hand-over of the job waits.
     Printer *printer = m_parts.printers.current();
     std::optional<std::shared_ptr<PrintJob>> job;
-    const auto load = [&] { m_picture.loadPicture(image); };
+    const QString note =
+        QDir::cleanPath(m_parts.stagingFolder() + u'/' + StagingFolder::JobNoteName);
+    const auto load = [&] {
+        m_picture.loadPicture(image);
+        passJobNote(m_parts.registry, note);
+    };
     const auto usePixels = [&] { printer->setScaleMode(Printer::ScaleMode::Pixels); };
     const auto paint = [&] {
         printer->paintPicture(m_picture.pictureBytes(), m_picture.pictureFormat(),
@@ -153,7 +195,10 @@ QCoro::Task<PrinterStage::Outcome> PdfPrinterStage::print(QString outputPath, Er
     // The window is given two turns before the image goes.
     co_await letEventsRun();
     co_await letEventsRun();
-    co_await trap.step(ConvertStep::DeletePage, [&] { DeleteFileQuietly(image); });
+    co_await trap.step(ConvertStep::DeletePage, [&] {
+        DeleteFileQuietly(image);
+        DeleteFileQuietly(note);
+    });
     if (trap.ended() || m_cancelled)
         co_return Outcome::Failed;
     co_return co_await waitForPdf(outputPath, std::move(*job), trap);

@@ -33,6 +33,7 @@ public:
     explicit PdfPrinterStage(Parts parts);
     ~PdfPrinterStage() override;
 
+    QString checkOutputFolder(QString folderText) const override;
     QCoro::Task<> handshake(QString outputPath, ErrorTrap &trap) override;
     QCoro::Task<Outcome> print(QString outputPath, ErrorTrap &trap) override;
     void cancel() override;

@@ -20,6 +20,14 @@ public:
 
     virtual ~PrinterStage() = default;
 
+    // Asked once before a run: "" when the PDFs can go where the output
+    // folder text sends them, otherwise why they cannot.
+    virtual QString checkOutputFolder(QString folderText) const
+    {
+        (void)folderText;
+        return {};
+    }
+
     virtual QCoro::Task<> handshake(QString outputPath, ErrorTrap &trap) = 0;
     virtual QCoro::Task<Outcome> print(QString outputPath, ErrorTrap &trap) = 0;
 

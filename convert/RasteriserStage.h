@@ -29,4 +29,9 @@ public:
     // Why the last entry got no page when the script ended without one and
     // nothing was reported: the script's own words. "" when it said nothing.
     virtual QString whyNoImage() const { return {}; }
+
+    // "" while the folders the stage was given for the run are still the
+    // ones it holds; otherwise what became of them. An entry is not begun
+    // then, nor any after it: nothing is made again in their place.
+    virtual QString whyFoldersLost() const { return {}; }
 };

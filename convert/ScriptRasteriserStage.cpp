@@ -9,6 +9,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/CommandWindow.h"
 #include "platform/FileOps.h"
+#include "platform/HeldFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/ShellLaunch.h"
 
@@ -24,6 +25,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -93,6 +95,24 @@ QString lastWords(const QString &errorLine)
     return errorLine.isEmpty() ? u"."_s : u"; its last error output: "_s + errorLine;
 }
 
+// Whoever may change the script runs what they like as this user: it runs
+// only when it and its folders are this user's or root's alone, as a staging
+// folder must be.
+QString whyUntrusted(const QString &script)
+{
+    QString why;
+    if (!HeldFolder::open(QFileInfo(script).path(), HeldFolder::Missing::Refuse, &why).isHeld())
+        return why + u" Pressling runs the script only from a folder nobody else can write to"_s;
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(script).constData(), &info) != 0 ||
+        (info.st_uid != ::geteuid() && info.st_uid != 0) ||
+        (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return u"%1 may be changed by other users"_s.arg(script);
+    return {};
+}
+
 } // namespace
 
 ScriptRasteriserStage::ScriptRasteriserStage(Shell &shell, ScriptRasteriserOptions options,
@@ -132,19 +152,32 @@ QString ScriptRasteriserStage::beginRun()
     if (m_lock)
         return {};
     useStagingFolder();
-    if (const QString why = StagingFolder::makePrivate(m_staging); !why.isEmpty())
+    // A private run holds its folders itself and keeps them to itself.
+    if (HeldFolder::handleIn(m_staging) >= 0)
+        return {};
+    QString why;
+    HeldFolder held = StagingFolder::hold(m_staging, &why);
+    if (!held.isHeld())
         return why;
-    std::unique_ptr<QLockFile> staging, key;
-    if (const QString why = takeLock(m_staging, staging); !why.isEmpty())
+    const QString staging = held.handlePath() + u'/';
+    std::unique_ptr<QLockFile> stagingLock, key;
+    if (why = takeLock(staging, stagingLock); !why.isEmpty())
         return why;
     if (!m_options.keyFolder.isEmpty()) {
         QDir().mkpath(m_options.keyFolder);
-        if (const QString why = takeLock(m_options.keyFolder + u'/', key); !why.isEmpty())
+        if (why = takeLock(m_options.keyFolder + u'/', key); !why.isEmpty())
             return why;
     }
-    m_lock = std::move(staging);
+    m_held = std::move(held);
+    m_staging = staging;
+    m_lock = std::move(stagingLock);
     m_keyLock = std::move(key);
     return {};
+}
+
+QString ScriptRasteriserStage::whyFoldersLost() const
+{
+    return HeldFolder::whyLostFor(m_staging);
 }
 
 QString ScriptRasteriserStage::takeLock(const QString &folder, std::unique_ptr<QLockFile> &lock)
@@ -160,7 +193,7 @@ QString ScriptRasteriserStage::takeLock(const QString &folder, std::unique_ptr<Q
     if (held)
         return u"Another Pressling window is converting files. Try again when it has finished."_s;
     return u"The staging folder %1 cannot be used: its lock file cannot be written."_s.arg(
-        QDir::toNativeSeparators(folder));
+        QDir::toNativeSeparators(HeldFolder::shown(folder)));
 }
 
 void ScriptRasteriserStage::endRun()
@@ -171,6 +204,7 @@ void ScriptRasteriserStage::endRun()
     m_gsWorkerUnavailable = false;
     m_keyLock.reset();
     m_lock.reset();
+    m_held = {};
     m_staging.clear();
 }
 
@@ -224,11 +258,14 @@ QCoro::Task<bool> ScriptRasteriserStage::rasterise(QString inputPath, ErrorTrap 
         if (!m_cancelled)
             co_await trap.fail(ConvertStep::AwaitStagedCopy,
                                u"The staged copy of the input did not appear in %1."_s.arg(
-                                   QDir::toNativeSeparators(folder)));
+                                   QDir::toNativeSeparators(HeldFolder::shown(folder))));
         co_return false;
     }
 
-    ChildEnvironment environment = settings.environment(EpsHeader::read(staged));
+    EpsHeader header = EpsHeader::read(staged);
+    if (header.title.isEmpty())
+        header.title = QFileInfo(inputPath).fileName().simplified();
+    ChildEnvironment environment = settings.environment(header);
     environment += co_await gsWorkerEnvironment(folder, m_lifetime.watch());
     if (m_lifetime.watch().ended())
         co_return false;
@@ -278,8 +315,10 @@ QCoro::Task<ChildEnvironment> ScriptRasteriserStage::gsWorkerEnvironment(QString
 {
     if (!m_gsWorker || m_gsWorkerUnavailable)
         co_return GsWorker::none();
-    const QString why =
-        co_await m_gsWorker->ensureRunning(folder + u"gsworker"_s, [this] { return m_cancelled; });
+    // The worker and the script's client reach the folder by its name: a
+    // handle of this program's means nothing to them.
+    const QString why = co_await m_gsWorker->ensureRunning(
+        HeldFolder::shown(folder) + u"gsworker"_s, [this] { return m_cancelled; });
     if (stage.ended())
         co_return ChildEnvironment();
     if (!why.isEmpty() && !m_cancelled) {
@@ -301,6 +340,7 @@ void ScriptRasteriserStage::clearPages(const QString &folder)
 {
     for (const QString &name : StagingFolder::PageNames)
         DeleteFileQuietly(folder + name);
+    DeleteFileQuietly(folder + StagingFolder::JobNoteName);
 }
 
 QCoro::Task<ScriptRasteriserStage::ScriptEnd>
@@ -316,6 +356,10 @@ ScriptRasteriserStage::runScript(QString folder, ChildEnvironment environment,
     }
     if (!info.isExecutable()) {
         end.startFailure = u"%1 is not executable"_s.arg(script);
+        co_return end;
+    }
+    if (const QString why = whyUntrusted(script); !why.isEmpty()) {
+        end.startFailure = why;
         co_return end;
     }
 

@@ -4,6 +4,7 @@
 #include "convert/ScriptRasteriserOptions.h"
 #include "core/Lifetime.h"
 #include "platform/ChildEnvironment.h"
+#include "platform/HeldFolder.h"
 
 #include <chrono>
 #include <memory>
@@ -21,7 +22,8 @@ class Shell;
 // has removed current.eps, leaving current.jpg (or nothing) behind.
 //
 // The staging names are the same for every copy of the program, so a run
-// holds a lock file in the staging folder from beginRun() to endRun().
+// holds a lock file in the staging folder from beginRun() to endRun(), and
+// holds the folder itself by handle (see HeldFolder) for that time.
 class ScriptRasteriserStage : public RasteriserStage
 {
 public:
@@ -38,12 +40,16 @@ public:
     QCoro::Task<bool> rasterise(QString inputPath, ErrorTrap &trap) override;
     void cancel() override;
     QString whyNoImage() const override { return m_whyNoImage; }
+    QString whyFoldersLost() const override;
 
     // The warm Ghostscript the script is handed; null without one.
     const GsWorker *gsWorker() const { return m_gsWorker.get(); }
 
-    // The staging folder of the current run, with a trailing "/".
-    QString stagingFolder() const { return m_staging; }
+    // The staging folder of the current run, with a trailing "/": by its
+    // name, as the user knows it, and as the stage reaches it, through the
+    // handle the run holds (see HeldFolder).
+    QString stagingFolder() const { return HeldFolder::shown(m_staging); }
+    QString workingFolder() const { return m_staging; }
     QString scriptPath() const;
 
 private:
@@ -76,6 +82,7 @@ private:
     ScriptRasteriserOptions m_options;
     CommandWindow *m_window = nullptr;
     QString m_staging;
+    HeldFolder m_held; // the staging folder while a run holds it
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLockFile> m_keyLock;
     std::unique_ptr<QFileSystemWatcher> m_watcher;

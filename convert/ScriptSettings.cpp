@@ -83,5 +83,7 @@ ChildEnvironment ScriptSettings::environment(const EpsHeader &header) const
                                                           QByteArray::number(header.length)
                                                     : QByteArray()},
         {"EPS2JPG_BOX", box},
+        {"EPS2JPG_TITLE", header.title.toUtf8()},
+        {"EPS2JPG_CREATOR", header.creator.toUtf8()},
     };
 }

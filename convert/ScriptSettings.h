@@ -42,7 +42,7 @@ struct ScriptSettings
     QString pageFileName() const;
     // The script's environment for the staged file read as `header`: these
     // settings, where the file's PostScript is and its box, or why it has
-    // none. Every variable is set, empty when it has nothing to say, so one
-    // in this program's own environment never reaches the script.
+    // none, and its title and creator for the PDF. Every variable is set, empty when it has nothing
+    // to say, so one in this program's own environment never reaches the script.
     ChildEnvironment environment(const EpsHeader &header) const;
 };

@@ -8,14 +8,24 @@
 
 using namespace Qt::StringLiterals;
 
-ErrorTrap::ErrorTrap(Dialogs &dialogs, QString location)
+ErrorTrap::ErrorTrap(Dialogs *dialogs, QString location)
     : m_dialogs(dialogs), m_location(std::move(location))
 {}
 
+ErrorTrap::ErrorTrap(Dialogs &dialogs, QString location) : ErrorTrap(&dialogs, std::move(location))
+{}
+
 ErrorTrap::ErrorTrap(Dialogs &dialogs, QString location, const Lifetime &owner)
-    : ErrorTrap(dialogs, std::move(location))
+    : ErrorTrap(&dialogs, std::move(location))
 {
     m_owners.push_back(owner.watch());
+}
+
+ErrorTrap ErrorTrap::recording(QString location, const Lifetime &owner)
+{
+    ErrorTrap trap(nullptr, std::move(location));
+    trap.m_owners.push_back(owner.watch());
+    return trap;
 }
 
 bool ErrorTrap::ended() const
@@ -93,5 +103,6 @@ QCoro::Task<> ErrorTrap::fail(StepNumber step, QString description)
     if (ended())
         co_return;
     m_failures.push_back({number, description});
-    co_await ReportApplicationError(m_dialogs, description, m_location, number);
+    if (m_dialogs)
+        co_await ReportApplicationError(*m_dialogs, description, m_location, number);
 }

@@ -59,6 +59,10 @@ public:
     // A trap for a command of `owner`, which may go away while the command waits.
     ErrorTrap(Dialogs &dialogs, QString location, const Lifetime &owner);
 
+    // A trap that records its failures without showing any: the command line
+    // reports each entry's failure in its own line instead of a box.
+    static ErrorTrap recording(QString location, const Lifetime &owner);
+
     const QString &location() const { return m_location; }
     int currentStep() const { return m_step; }
 
@@ -99,11 +103,12 @@ public:
     void clearFailures() { m_failures.clear(); }
 
 private:
+    ErrorTrap(Dialogs *dialogs, QString location);
     static QString describe(std::exception_ptr error);
     // Reports `error`, if any; true when the step succeeded and the command goes on.
     QCoro::Task<bool> settle(int number, std::exception_ptr error);
 
-    Dialogs &m_dialogs;
+    Dialogs *m_dialogs; // none: failures are only recorded
     QString m_location;
     std::vector<Lifetime::Watch> m_owners;
     std::vector<Failure> m_failures;

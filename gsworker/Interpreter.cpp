@@ -124,6 +124,8 @@ int Interpreter::run(const JobArguments &job, const std::string &temporaryFolder
         }
     }
     gsapi_add_control_path(m_instance, GS_PERMIT_FILE_READING, job.inputFile.c_str());
+    for (const std::string &file : job.shippedFiles)
+        gsapi_add_control_path(m_instance, GS_PERMIT_FILE_READING, file.c_str());
     if (!job.outputFile.empty())
         gsapi_add_control_path(m_instance, GS_PERMIT_FILE_WRITING, job.outputFile.c_str());
     // Files within the job's temporary folder (the trailing separator),

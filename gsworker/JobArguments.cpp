@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <string_view>
 
@@ -42,6 +43,12 @@ bool isOneOf(const std::string &name, std::string_view list)
 bool startsWith(const std::string &text, const std::string &prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool endsWith(const std::string &text, const std::string &suffix)
+{
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 bool isNumber(const std::string &text)
@@ -123,6 +130,20 @@ std::string whyNotAFile(const std::string &path)
     return {};
 }
 
+// A PostScript file of the program's own, named by its full path, which
+// stays in `folder` once every link is followed.
+bool isShipped(const std::string &path, const std::string &folder)
+{
+    if (folder.empty() || path.empty() || path[0] != '/' || !endsWith(path, ".ps"))
+        return false;
+    char *real = realpath(path.c_str(), nullptr);
+    if (!real)
+        return false;
+    const std::string resolved = real;
+    std::free(real);
+    return startsWith(resolved, folder) && resolved.find('/', folder.size()) == std::string::npos;
+}
+
 } // namespace
 
 bool JobArguments::hasSwitch(const std::string &name) const
@@ -139,7 +160,8 @@ bool JobArguments::names(const std::string &name) const
                        [&](const auto &parameter) { return parameter.first == name; });
 }
 
-JobArguments JobArguments::parse(const std::vector<std::string> &arguments, std::string &refusal)
+JobArguments JobArguments::parse(const std::vector<std::string> &arguments, std::string &refusal,
+                                 const std::string &shippedFolder)
 {
     JobArguments job;
     refusal.clear();
@@ -173,6 +195,12 @@ JobArguments JobArguments::parse(const std::vector<std::string> &arguments, std:
     const auto addInput = [&](const std::string &path) {
         if (const std::string why = whyNotAFile(path); !why.empty())
             return "input: " + why;
+        if (job.inputFile.empty() && isShipped(path, shippedFolder)) {
+            job.shippedFiles.push_back(path);
+            job.steps.push_back({true, path});
+            running = true;
+            return std::string();
+        }
         if (!job.inputFile.empty())
             return std::string("only one input file is taken");
         job.inputFile = path;

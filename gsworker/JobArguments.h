@@ -7,7 +7,8 @@
 // One job's request: the worker's own options, then the arguments a script
 // would give `gs` for the same page. Only what a page needs is taken: one
 // device of a short list, its resolution and size, a short list of device
-// parameters, one output file, one input file and PostScript given with -c.
+// parameters, one output file, one input file, PostScript given with -c and
+// the PostScript files that ship with the program, named by their full path.
 // Anything else, above all anything that would weaken -dSAFER or reach
 // another file, is refused with the reason.
 struct JobArguments
@@ -31,6 +32,8 @@ struct JobArguments
     std::vector<std::pair<std::string, std::string>> deviceParameters;
     std::string outputFile;
     std::string inputFile;
+    // Files of `shippedFolder` run before the input.
+    std::vector<std::string> shippedFiles;
     std::vector<Step> steps;
 
     std::string timeLimitText = "120"; // seconds, as given
@@ -42,7 +45,10 @@ struct JobArguments
     bool names(const std::string &name) const;
 
     // The job in `arguments`; when they make none, `refusal` says why.
-    static JobArguments parse(const std::vector<std::string> &arguments, std::string &refusal);
+    // `shippedFolder` (a full path ending in "/") holds the PostScript files
+    // that may be run besides the one input; none when empty.
+    static JobArguments parse(const std::vector<std::string> &arguments, std::string &refusal,
+                              const std::string &shippedFolder = {});
 };
 
 // `bytes` as a PostScript string that no byte can end early: <68656c6c6f>.

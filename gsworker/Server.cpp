@@ -21,6 +21,18 @@
 
 namespace {
 
+// The PostScript files that ship beside the worker, in ps/ (where the
+// rasterising script runs them before a figure), as a full path ending in "/".
+const std::string &shippedFolder()
+{
+    static const std::string folder = [] {
+        std::error_code error;
+        const auto program = std::filesystem::canonical("/proc/self/exe", error);
+        return error ? std::string() : (program.parent_path() / "ps").string() + "/";
+    }();
+    return folder;
+}
+
 // A client has this long to send its job once connected.
 constexpr auto RequestWait = std::chrono::seconds(10);
 // How often the worker looks whether its socket is still there.
@@ -340,7 +352,7 @@ void Server::receive(int client)
         close(client);
         return;
     }
-    JobArguments job = JobArguments::parse(arguments, why);
+    JobArguments job = JobArguments::parse(arguments, why, shippedFolder());
     struct stat output
     {
     };

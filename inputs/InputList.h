@@ -17,6 +17,9 @@ public:
     // Positions are counted from 1, as the conversion run numbers its entries.
     int count() const { return static_cast<int>(m_paths.size()); }
     QString entry(int position) const;
+    // The whole list as it is now: what a run converts, whatever is edited
+    // while it works.
+    QStringList entries() const { return m_paths; }
 
     void add(const QString &path);
     // Appends many paths in one step: views with 100,000 rows stay smooth.

@@ -54,8 +54,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pressling"));
     QApplication::setApplicationVersion(QStringLiteral(PRESSLING_VERSION));
-    // Lets a task bar match the window to the menu entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("pressling"));
+    // Lets a task bar match the window to its menu entry and icon: the id is
+    // the desktop file's name (Wayland); on X11 the entry names our class.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.pressling.Pressling"));
 
     auto dialogs = std::make_unique<WidgetDialogs>();
     WidgetDialogs &widgetDialogs = *dialogs;
@@ -63,6 +64,7 @@ int main(int argc, char *argv[])
     ConversionPipeline pipeline(services.platform());
     MainWindow window(services.platform(), pipeline.stages());
     widgetDialogs.setFolderStart([&window] { return window.outputFolderText(); });
+    widgetDialogs.setFilesStart([&window] { return window.lastAddedFolder(); });
     pipeline.attachWindow(window);
     window.load();
     window.show();

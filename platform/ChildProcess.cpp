@@ -1,5 +1,7 @@
 #include "platform/ChildProcess.h"
 
+#include "platform/ChildGroups.h"
+
 #include <csignal>
 #include <QCoro/QCoroSignal>
 #include <QPointer>
@@ -48,6 +50,7 @@ ChildProcess::~ChildProcess()
     if (m_process->state() == QProcess::NotRunning)
         return;
     kill();
+    ChildGroups::ended(pid_t(m_pid));
     // The QProcess reaps the killed child when it reports its end; until then
     // it lives on without a parent, so destroying this object never blocks.
     m_process->setParent(nullptr);
@@ -66,7 +69,10 @@ bool ChildProcess::start(const QString &program, const QStringList &arguments,
         m_process->setWorkingDirectory(folder);
     m_process->setStandardInputFile(QProcess::nullDevice());
     m_process->setStandardOutputFile(QProcess::nullDevice());
-    m_process->setChildProcessModifier([] { ::setpgid(0, 0); });
+    // Asked to end rather than killed when this program goes: the script then
+    // stops its Ghostscript and clears up after itself.
+    m_process->setChildProcessModifier(
+        [parent = ::getpid()] { ChildGroups::enterOwnGroup(parent, SIGTERM); });
     m_process->start();
     if (m_process->state() == QProcess::NotRunning) {
         if (!m_ended) {
@@ -76,6 +82,7 @@ bool ChildProcess::start(const QString &program, const QStringList &arguments,
         return false;
     }
     m_pid = m_process->processId();
+    ChildGroups::add(pid_t(m_pid));
     return true;
 }
 
@@ -120,5 +127,6 @@ void ChildProcess::finish(int status)
         return;
     m_ended = true;
     m_status = status;
+    ChildGroups::ended(pid_t(m_pid));
     Q_EMIT ended(status);
 }

@@ -15,11 +15,13 @@ class QProcessEnvironment;
 QProcessEnvironment withAdditions(const ChildEnvironment &additions);
 
 // A program started directly (no shell) as a child of this one, in a process
-// group of its own so that stopping it also stops whatever it started. It
-// gets no input, its normal output is dropped, and the tail of its error
-// output is kept so a failure can be explained in one line.
+// group of its own so that stopping it also stops whatever it started; the
+// child is asked to end (SIGTERM) when this program ends, however it ends
+// (see ChildGroups). It gets no input, its normal output is dropped, and the
+// tail of its error output is kept so a failure can be explained in one line.
 //
-// Destroying a ChildProcess kills a child that is still running. Coroutines
+// Destroying a ChildProcess kills a child that is still running, and so does
+// the child's end kill what it left in its group. Coroutines
 // waiting in waitForExit() are abandoned then, never resumed, so nothing
 // wakes up inside an object that has gone.
 class ChildProcess : public QObject

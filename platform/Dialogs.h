@@ -27,6 +27,7 @@ public:
         Ok,
         Yes,
         No,
+        Action, // the extra button of report()
     };
 
     // Lets the asker take back a question whose answer it no longer needs:
@@ -60,6 +61,15 @@ public:
     {
         (void)dismissal;
         return messageBox(std::move(text), BoxStyle::YesNo, std::move(title));
+    }
+
+    // A box with OK and one more button, `action`, that offers the next step
+    // ("Open Output Folder"). Returns Action when that was pressed, else Ok.
+    // Dialogs that cannot offer it show the plain box.
+    virtual QCoro::Task<Answer> report(QString text, BoxStyle style, QString title, QString action)
+    {
+        (void)action;
+        return messageBox(std::move(text), style, std::move(title));
     }
 
     // Returns the answer, or "" when the user cancels.

@@ -1,5 +1,6 @@
 #include "platform/IniSettingsStore.h"
 
+#include <QFileInfo>
 #include <QSettings>
 #include <utility>
 
@@ -12,6 +13,18 @@ QString IniSettingsStore::fileFor(const QString &appName) const
     return m_folder + u'/' + appName + u".ini"_s;
 }
 
+namespace {
+
+// Only a regular file is read or written: reading a pipe or a device planted
+// at the name would wait for a writer that may never come.
+bool usable(const QString &file)
+{
+    const QFileInfo info(file);
+    return !info.exists() || info.isFile();
+}
+
+} // namespace
+
 // QSettings escapes what INI cannot hold plainly (a leading "@", commas,
 // back-slashes, line breaks, even NUL) and undoes it on reading, so every text
 // comes back exactly as it was written. A fresh QSettings per call means a
@@ -19,7 +32,10 @@ QString IniSettingsStore::fileFor(const QString &appName) const
 QString IniSettingsStore::ReadSetting(QString appName, QString section, QString key,
                                       QString defaultText) const
 {
-    QSettings settings(fileFor(appName), QSettings::IniFormat);
+    const QString file = fileFor(appName);
+    if (!usable(file))
+        return defaultText;
+    QSettings settings(file, QSettings::IniFormat);
     settings.beginGroup(section);
     if (!settings.contains(key))
         return defaultText;
@@ -28,7 +44,10 @@ QString IniSettingsStore::ReadSetting(QString appName, QString section, QString 
 
 bool IniSettingsStore::WriteSetting(QString appName, QString section, QString key, QString text)
 {
-    QSettings settings(fileFor(appName), QSettings::IniFormat);
+    const QString file = fileFor(appName);
+    if (!usable(file))
+        return false;
+    QSettings settings(file, QSettings::IniFormat);
     settings.beginGroup(section);
     settings.setValue(key, text);
     settings.endGroup();

@@ -4,7 +4,8 @@
 
 // The settings store as INI files in one folder (the user's configuration
 // folder in the real program): one file per application name, one INI
-// section per section, one entry per key.
+// section per section, one entry per key. A name that holds anything but a
+// regular file (a pipe, a device) is neither read nor written.
 class IniSettingsStore : public SettingsStore
 {
 public:

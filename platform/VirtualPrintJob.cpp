@@ -1,11 +1,16 @@
 #include "platform/VirtualPrintJob.h"
 
+#include "platform/ChildGroups.h"
+#include "platform/HeldFolder.h"
 #include "platform/keystore/IniRegistryStore.h"
 #include "platform/RuntimeError.h"
 
-#include <QDir>
-
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
 #include <utility>
@@ -14,9 +19,34 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The program finds its job at this descriptor.
+constexpr int JobDescriptor = 3;
+
 QString number(double value)
 {
     return QString::number(value, 'g', 12);
+}
+
+// A file of the picture's bytes that lives only as long as a process holds it.
+int spool(const QByteArray &picture)
+{
+    const int fd = ::memfd_create("quillmark-job", MFD_CLOEXEC);
+    if (fd < 0)
+        throw RuntimeError(u"The print job cannot be spooled: %1"_s.arg(
+            QString::fromLocal8Bit(std::strerror(errno))));
+    for (qsizetype done = 0; done < picture.size();) {
+        const ssize_t written =
+            ::write(fd, picture.constData() + done, size_t(picture.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            const QString why = QString::fromLocal8Bit(std::strerror(errno));
+            ::close(fd);
+            throw RuntimeError(u"The print job cannot be spooled: %1"_s.arg(why));
+        }
+        done += written;
+    }
+    return fd;
 }
 
 } // namespace
@@ -32,25 +62,27 @@ VirtualPrintJob::VirtualPrintJob(QString program, QString keyFolder)
 VirtualPrintJob::~VirtualPrintJob()
 {
     disconnect(&m_process, nullptr, this, nullptr);
-    if (m_process.state() != QProcess::NotRunning) {
-        // The program and anything it started go together.
-        if (const qint64 pid = m_process.processId(); pid > 0)
-            ::kill(-static_cast<pid_t>(pid), SIGKILL);
-        m_process.kill();
-    }
+    stopProgram();
+    if (m_spool >= 0)
+        ::close(m_spool);
 }
 
-void VirtualPrintJob::start(const QByteArray &picture, const QByteArray &format,
-                            const QRectF &pageRect)
+void VirtualPrintJob::stopProgram()
 {
-    const QString suffix = format.isEmpty() ? QString() : u'.' + QString::fromLatin1(format);
-    m_spool.setFileTemplate(QDir::tempPath() + u"/quillmark-job-XXXXXX"_s + suffix);
-    if (!m_spool.open() || m_spool.write(picture) != picture.size() || !m_spool.flush())
-        throw RuntimeError(u"The print job cannot be spooled: %1"_s.arg(m_spool.errorString()));
-    m_spool.close();
+    if (m_process.state() != QProcess::NotRunning) {
+        // The program and anything it started go together.
+        if (m_pid > 0)
+            ::kill(-static_cast<pid_t>(m_pid), SIGKILL);
+        m_process.kill();
+    }
+    ChildGroups::ended(pid_t(m_pid));
+}
 
+void VirtualPrintJob::start(const QByteArray &picture, const QByteArray &, const QRectF &pageRect)
+{
+    m_spool = spool(picture);
     m_process.setProgram(m_program);
-    m_process.setArguments({u"--image"_s, m_spool.fileName(), u"--rect"_s,
+    m_process.setArguments({u"--image"_s, u"/dev/fd/%1"_s.arg(JobDescriptor), u"--rect"_s,
                             number(pageRect.x()) + u',' + number(pageRect.y()) + u',' +
                                 number(pageRect.width()) + u',' + number(pageRect.height())});
     m_process.setStandardOutputFile(QProcess::nullDevice());
@@ -59,14 +91,34 @@ void VirtualPrintJob::start(const QByteArray &picture, const QByteArray &format,
         environment.insert(QString::fromLatin1(IniRegistryStore::RootVariable), m_keyFolder);
         m_process.setProcessEnvironment(environment);
     }
+    // A key folder held by this program is reached through its handle, so
+    // the program keeps that handle open.
+    const int keyHandle = HeldFolder::handleIn(m_keyFolder);
     // A group of its own: Ctrl+C at the terminal is the run's to handle (the
-    // first lets the current file finish), not a signal to the printer.
-    m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    // first lets the current file finish), not a signal to the printer. It
+    // dies with this program: a job whose run has gone must never publish.
+    m_process.setChildProcessModifier([parent = ::getpid(), job = m_spool, keyHandle] {
+        ChildGroups::enterOwnGroup(parent, SIGKILL);
+        const rlimit memory{rlim_t(MemoryLimit), rlim_t(MemoryLimit)};
+        ::setrlimit(RLIMIT_AS, &memory);
+        // dup2() clears close-on-exec, except on a descriptor given to itself.
+        if (job == JobDescriptor)
+            ::fcntl(job, F_SETFD, 0);
+        else
+            ::dup2(job, JobDescriptor);
+        if (keyHandle >= 0 && keyHandle != JobDescriptor)
+            ::fcntl(keyHandle, F_SETFD, 0);
+    });
     m_process.start(QIODevice::ReadOnly);
+    m_pid = m_process.processId();
+    ChildGroups::add(pid_t(m_pid));
+    // The program holds the job now, and it goes with the program.
+    ::close(std::exchange(m_spool, -1));
 }
 
 void VirtualPrintJob::programFinished(int exitCode, QProcess::ExitStatus status)
 {
+    ChildGroups::ended(pid_t(std::exchange(m_pid, 0)));
     if (status == QProcess::NormalExit && exitCode == 0) {
         advance(State::Done);
         return;

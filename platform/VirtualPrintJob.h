@@ -4,16 +4,21 @@
 
 #include <QProcess>
 #include <QRectF>
-#include <QTemporaryFile>
 
-// A page on its way through the printer program: the picture waits in a
-// spool file of its own while the program turns it into the PDF. The job
-// takes the program's exit status and its last line of complaint as its end.
+// A page on its way through the printer program. The picture is spooled to
+// a file that has no name (it goes when the job goes, however the program
+// ends) and handed to the program as an open file. The program runs in a
+// group of its own, bounded in memory as Ghostscript is, and dies with this
+// program. The job takes its exit status and its last line of complaint as
+// its end.
 class VirtualPrintJob : public PrintJob
 {
     Q_OBJECT
 
 public:
+    // What the program may take of the address space, as Ghostscript may.
+    static constexpr qint64 MemoryLimit = qint64(2) << 30;
+
     // `keyFolder`: the folder of a private printer key for the program to
     // read its job's values from; empty for the user's own key.
     explicit VirtualPrintJob(QString program, QString keyFolder = {});
@@ -28,9 +33,11 @@ public:
 private:
     void programFinished(int exitCode, QProcess::ExitStatus status);
     void programError(QProcess::ProcessError error);
+    void stopProgram();
 
     QString m_program;
     QString m_keyFolder;
-    QTemporaryFile m_spool;
+    int m_spool = -1;
+    qint64 m_pid = 0;
     QProcess m_process;
 };

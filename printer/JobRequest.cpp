@@ -85,8 +85,8 @@ a PDF is placed as it is, with its text, fonts and vector graphics.
 On paper, an image is stretched over the whole page, or over the rectangle
 given in points from the page's top-left corner; a PDF page is scaled into it
 with its shape kept, and centred. Fitted to the figure, the page takes the
-job's own size: an image's pixels at the set resolution, a PDF's visible box;
---rect is then ignored.
+job's own size: JobSize, else an image's pixels at the set resolution, or a
+PDF's visible box; --rect is then ignored.
 
 --preferences opens a window to set the paper, the resolution, the image
 compression and vector pages; OK stores them, Cancel leaves them as they were.
@@ -103,8 +103,16 @@ in the file Software/Quillmark PDF Writer.ini):
   Page          "paper" (the default) or "figure" to fit the page to the job
   Resolution    dots per inch of an image on a figure page, %1 to %2
                 (default %3)
+  JobSize       the figure's size in points, "WIDTH HEIGHT": the size of an
+                image page fitted to the figure, instead of its pixels at
+                the resolution
+  JobTitle      the PDF's title; without it the output file's name
+  JobCreator    the program that made the figure, for the PDF's metadata
 Compression ("jpeg" or "lossless") and VectorPages ("0" or "1") are kept
-there too, for the program that renders the jobs.
+there too, for the program that renders the jobs. Every PDF carries its
+title, creator, producer and date in its document information and as XMP;
+the date is SOURCE_DATE_EPOCH when that is set, so a job gives the same
+bytes each time.
 
 Exit status: 0 the PDF was written, or the preferences window was closed; 1
 the job failed (the reason is the last line on standard error); 2 the command

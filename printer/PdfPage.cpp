@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <QDateTime>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -78,9 +79,67 @@ private:
     std::string m_buffer;
 };
 
+std::string xmlEscaped(const QString &text)
+{
+    return text.toHtmlEscaped().toStdString();
+}
+
+// The document information and the same as XMP, which readers that index
+// or archive PDFs look at first.
+void describe(QPDF &pdf, const PageMetadata &metadata)
+{
+    const QString producer = QStringLiteral("Pressling " PRESSLING_VERSION);
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(metadata.created, Qt::UTC);
+    auto info = pdf.makeIndirectObject(Object::newDictionary());
+    info.replaceKey("/Title", Object::newUnicodeString(metadata.title.toStdString()));
+    if (!metadata.creator.isEmpty())
+        info.replaceKey("/Creator", Object::newUnicodeString(metadata.creator.toStdString()));
+    info.replaceKey("/Producer", Object::newUnicodeString(producer.toStdString()));
+    const std::string date = when.toString(u"'D:'yyyyMMddHHmmss'Z'").toStdString();
+    info.replaceKey("/CreationDate", Object::newString(date));
+    info.replaceKey("/ModDate", Object::newString(date));
+    pdf.getTrailer().replaceKey("/Info", info);
+
+    const std::string iso = when.toString(Qt::ISODate).toStdString();
+    std::string xmp =
+        "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+        "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+        "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">"
+        "<dc:format>application/pdf</dc:format>"
+        "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" +
+        xmlEscaped(metadata.title) + "</rdf:li></rdf:Alt></dc:title>";
+    if (!metadata.creator.isEmpty())
+        xmp += "<xmp:CreatorTool>" + xmlEscaped(metadata.creator) + "</xmp:CreatorTool>";
+    xmp += "<pdf:Producer>" + xmlEscaped(producer) +
+           "</pdf:Producer>"
+           "<xmp:CreateDate>" +
+           iso +
+           "</xmp:CreateDate>"
+           "<xmp:ModifyDate>" +
+           iso +
+           "</xmp:ModifyDate>"
+           "<xmp:MetadataDate>" +
+           iso +
+           "</xmp:MetadataDate>"
+           "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
+    auto stream = pdf.newStream(xmp);
+    stream.getDict().replaceKey("/Type", Object::newName("/Metadata"));
+    stream.getDict().replaceKey("/Subtype", Object::newName("/XML"));
+    pdf.getRoot().replaceKey("/Metadata", stream);
+}
+
 } // namespace
 
-PdfPage::PdfPage(const QByteArray &jobFile, const PageSetup &setup)
+qint64 PageMetadata::creationTime(const QByteArray &sourceDateEpoch)
+{
+    bool ok = false;
+    const qint64 seconds = sourceDateEpoch.toLongLong(&ok);
+    return ok && seconds >= 0 ? seconds : QDateTime::currentSecsSinceEpoch();
+}
+
+PdfPage::PdfPage(const QByteArray &jobFile, const PageSetup &setup, const PageMetadata &metadata)
 {
     m_pdf.emptyPDF();
 
@@ -92,7 +151,7 @@ PdfPage::PdfPage(const QByteArray &jobFile, const PageSetup &setup)
         figure = m_imported->size();
     } else {
         image = JobImage::make(m_pdf, jobFile);
-        figure = QSizeF(image->pixels) * 72.0 / setup.resolution;
+        figure = setup.figure.value_or(QSizeF(image->pixels) * 72.0 / setup.resolution);
     }
     const QSizeF page = setup.fitToFigure ? figure : setup.paper;
     const QRectF rect =
@@ -124,6 +183,7 @@ PdfPage::PdfPage(const QByteArray &jobFile, const PageSetup &setup)
     pageObject.replaceKey("/Resources", resources);
     pageObject.replaceKey("/Contents", m_pdf.newStream(contents));
     QPDFPageDocumentHelper(m_pdf).addPage(pageHelper, false);
+    describe(m_pdf, metadata);
 }
 
 PdfPage::~PdfPage() = default;

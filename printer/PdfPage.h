@@ -8,6 +8,7 @@
 #include <qpdf/QPDF.hh>
 #include <QRectF>
 #include <QSizeF>
+#include <QString>
 
 // How the page of a job is laid out.
 struct PageSetup
@@ -22,6 +23,22 @@ struct PageSetup
     // corner; nothing for the whole page. An image is stretched over it, a
     // PDF's page scaled into it, its shape kept, and centred.
     std::optional<QRectF> rect;
+    // The figure's own size in points, when known: the page's size when it
+    // is fitted to an image of the figure.
+    std::optional<QSizeF> figure;
+};
+
+// What the PDF says of itself, in its document information and as XMP.
+struct PageMetadata
+{
+    QString title;
+    QString creator; // none when empty
+    // When the PDF was made, in seconds since 1970 (UTC).
+    qint64 created = 0;
+
+    // `sourceDateEpoch` (SOURCE_DATE_EPOCH: whole seconds) when it is set, so
+    // that a build or a test gets the same bytes each time; otherwise now.
+    static qint64 creationTime(const QByteArray &sourceDateEpoch);
 };
 
 // The one-page PDF of a job, whose file holds an image (JPEG, PNG, ...) or a
@@ -31,9 +48,10 @@ struct PageSetup
 class PdfPage
 {
 public:
-    // Reads the job in `jobFile`, which must outlive this object. Throws
+    // Reads the job in `jobFile`, which must outlive this object; the PDF
+    // carries `metadata`. Throws
     // std::runtime_error, with a one-line reason, when it cannot be read.
-    PdfPage(const QByteArray &jobFile, const PageSetup &setup);
+    PdfPage(const QByteArray &jobFile, const PageSetup &setup, const PageMetadata &metadata = {});
     ~PdfPage();
     PdfPage(const PdfPage &) = delete;
     PdfPage &operator=(const PdfPage &) = delete;

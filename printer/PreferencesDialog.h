@@ -19,15 +19,25 @@ class PreferencesDialog : public QDialog
 
 public:
     static constexpr const char16_t *FitToFigure = u"Fit to figure";
+    // The menu entry that opens this window: its desktop file's name.
+    static constexpr const char16_t *DesktopEntry = u"quillmark-pdf-writer-preferences";
 
     explicit PreferencesDialog(RegistryStore &store, QWidget *parent = nullptr);
+
+    // Gives the application the menu entry's names; called before the first
+    // window is made.
+    static void identifyApplication();
 
     // Writes the choices; stays open and shows why when the key cannot be
     // written.
     void accept() override;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     QString save();
+    void showHintMuted();
 
     RegistryStore &m_store;
     // The paper shown at first, and whether the key names it: a paper that
@@ -39,5 +49,6 @@ private:
     QSpinBox *m_resolution;
     QComboBox *m_compression;
     QCheckBox *m_vectorPages;
+    QLabel *m_hint;
     QLabel *m_problem;
 };

@@ -97,7 +97,8 @@ private:
 
 } // namespace
 
-QString publishFile(const QString &path, const std::function<QString(int fd)> &write)
+QString publishFile(const QString &path, const std::function<QString(int fd)> &write,
+                    const std::function<QString()> &mayPublish)
 {
     const auto failed = [&path](const QString &reason) {
         return u"cannot write %1: %2"_s.arg(path, reason);
@@ -117,6 +118,8 @@ QString publishFile(const QString &path, const std::function<QString(int fd)> &w
     int error = file.create();
     if (error == 0)
         error = file.write(write, why);
+    if (error == 0 && mayPublish && !(why = mayPublish()).isEmpty())
+        error = -1;
     if (error == 0)
         error = file.moveTo(path);
     if (error == -1)

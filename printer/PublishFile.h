@@ -9,4 +9,8 @@
 // there, a failed write leaves an earlier file as it was, and a symbolic link
 // at `path` is replaced, never followed. Returns "" on success, otherwise the
 // reason in one line, in the system's own words where the system refused.
-QString publishFile(const QString &path, const std::function<QString(int fd)> &write);
+//
+// `mayPublish`, when given, is asked last, just before the file takes its
+// place: a reason it returns fails the publishing and leaves `path` as it was.
+QString publishFile(const QString &path, const std::function<QString(int fd)> &write,
+                    const std::function<QString()> &mayPublish = {});

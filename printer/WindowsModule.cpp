@@ -8,20 +8,27 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QIcon>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 #include <type_traits>
 
+using namespace Qt::StringLiterals;
+
 extern "C" {
 
 Q_DECL_EXPORT QCoreApplication *quillmarkApplication(int &argc, char **argv)
 {
-    return new QApplication(argc, argv);
+    auto *application = new QApplication(argc, argv);
+    // The save dialog too shows the program's icon, not the toolkit's.
+    QGuiApplication::setWindowIcon(QIcon(u":/quillmark/pressling-256.png"_s));
+    return application;
 }
 
 Q_DECL_EXPORT void quillmarkShowPreferences()
 {
+    PreferencesDialog::identifyApplication();
     IniRegistryStore store;
     PreferencesDialog dialog(store);
     QObject::connect(&dialog, &QDialog::finished, qApp, &QCoreApplication::quit);

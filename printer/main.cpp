@@ -17,9 +17,12 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -52,6 +55,70 @@ int showPreferences(int &argc, char *argv[])
     return Written;
 }
 
+// "WIDTH HEIGHT" in points, each above 0; nothing otherwise.
+std::optional<QSizeF> figureSize(const QString &text)
+{
+    const QStringList numbers = text.split(u' ', Qt::SkipEmptyParts);
+    if (numbers.size() != 2)
+        return std::nullopt;
+    bool wide = false, high = false;
+    const QSizeF size(numbers[0].toDouble(&wide), numbers[1].toDouble(&high));
+    if (!wide || !high || !(size.width() > 0) || !(size.height() > 0))
+        return std::nullopt;
+    return size;
+}
+
+// A lack of memory within the program's bound is said as such, not as the
+// library's name for it.
+QString reasonOf(const std::exception &e)
+{
+    if (dynamic_cast<const std::bad_alloc *>(&e))
+        return u"memory limit reached"_s;
+    return QString::fromLocal8Bit(e.what());
+}
+
+// Reads the job, lays out its page and publishes the PDF at `target`.
+int printJob(const JobRequest &request, const QString &target, QSize paper,
+             std::optional<QSizeF> figure, const PageMetadata &metadata,
+             const PdfWriterOptions &options, pid_t sender)
+{
+    QFile job(request.imagePath);
+    if (!job.open(QIODevice::ReadOnly))
+        return say(u"cannot read the image %1: %2"_s.arg(request.imagePath, job.errorString()),
+                   JobFailed);
+    const QByteArray jobFile = job.readAll();
+
+    PageSetup setup;
+    setup.fitToFigure = options.page == PdfWriterOptions::Page::Figure;
+    setup.resolution = options.resolution;
+    // Whole points, as the rasterising script and Ghostscript measure paper.
+    setup.paper = QSizeF(paper);
+    setup.rect = request.rect;
+    setup.figure = figure;
+    std::optional<PdfPage> page;
+    try {
+        page.emplace(jobFile, setup, metadata);
+    } catch (const std::exception &e) {
+        return say(u"%1: %2"_s.arg(request.imagePath, reasonOf(e)), JobFailed);
+    }
+    const QString failure = publishFile(
+        target,
+        [&page](int fd) {
+            try {
+                page->write(fd);
+            } catch (const std::exception &e) {
+                return reasonOf(e);
+            }
+            return QString();
+        },
+        [sender] {
+            return ::getppid() == sender ? QString() : u"the program that sent the job has ended"_s;
+        });
+    if (!failure.isEmpty())
+        return say(failure, JobFailed);
+    return Written;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -70,6 +137,10 @@ int main(int argc, char *argv[])
     if (request->preferencesWanted)
         return showPreferences(argc, argv);
 
+    // The program that sent the job; a job whose sender has gone is not
+    // published (Pressling also has it killed then, see ChildGroups).
+    const pid_t sender = ::getppid();
+
     // The job is taken now: a later handshake cannot send it elsewhere.
     const IniRegistryStore store;
     const QString outputFile =
@@ -78,6 +149,14 @@ int main(int argc, char *argv[])
         store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::BypassSaveAs) == u"1"_s;
     const QSize paper = PaperSize::forPdfWriter(store);
     const PdfWriterOptions options = PdfWriterOptions::read(store);
+    const std::optional<QSizeF> figure = figureSize(
+        store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::JobSize).value_or(QString()));
+    PageMetadata metadata;
+    metadata.title =
+        store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::JobTitle).value_or(QString());
+    metadata.creator =
+        store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::JobCreator).value_or(QString());
+    metadata.created = PageMetadata::creationTime(qgetenv("SOURCE_DATE_EPOCH"));
 
     QString target = outputFile;
     std::unique_ptr<QCoreApplication> application;
@@ -98,34 +177,11 @@ int main(int argc, char *argv[])
             return say(u"the job was cancelled; no PDF was written"_s, Cancelled);
     }
 
-    QFile job(request->imagePath);
-    if (!job.open(QIODevice::ReadOnly))
-        return say(u"cannot read the image %1: %2"_s.arg(request->imagePath, job.errorString()),
-                   JobFailed);
-    const QByteArray jobFile = job.readAll();
-
-    PageSetup setup;
-    setup.fitToFigure = options.page == PdfWriterOptions::Page::Figure;
-    setup.resolution = options.resolution;
-    // Whole points, as the rasterising script and Ghostscript measure paper.
-    setup.paper = QSizeF(paper);
-    setup.rect = request->rect;
-    std::optional<PdfPage> page;
+    if (metadata.title.isEmpty())
+        metadata.title = QFileInfo(target).completeBaseName();
     try {
-        page.emplace(jobFile, setup);
-    } catch (const std::exception &e) {
-        return say(u"%1: %2"_s.arg(request->imagePath, QString::fromLocal8Bit(e.what())),
-                   JobFailed);
+        return printJob(*request, target, paper, figure, metadata, options, sender);
+    } catch (const std::bad_alloc &) {
+        return say(u"memory limit reached"_s, JobFailed);
     }
-    const QString failure = publishFile(target, [&page](int fd) {
-        try {
-            page->write(fd);
-        } catch (const std::exception &e) {
-            return QString::fromLocal8Bit(e.what());
-        }
-        return QString();
-    });
-    if (!failure.isEmpty())
-        return say(failure, JobFailed);
-    return Written;
 }

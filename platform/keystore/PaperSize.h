@@ -18,6 +18,10 @@ namespace PaperSize {
 // printer program can read its paper without loading Qt's GUI library.
 std::optional<QSize> fromName(const QString &name);
 
+// The paper as a person knows it, with its size: "A4, 210 x 297 mm",
+// "Letter, 8.5 x 11 in". An unknown name comes back as it is.
+QString label(const QString &name);
+
 // Every name fromName() knows, in lower case, the ISO sizes first.
 QStringList names();
 

@@ -23,4 +23,14 @@ inline const QString Compression = QStringLiteral("Compression");
 inline const QString Resolution = QStringLiteral("Resolution");
 inline const QString VectorPages = QStringLiteral("VectorPages");
 
+// What the conversion tells the printer of the job it is about to print,
+// each written for every job (empty when it has nothing to say): the
+// figure's size in points, "WIDTH HEIGHT", the page's size when it is fitted
+// to the figure (an image's pixels cannot say it to a hundredth of a point);
+// the document's title and the program that made the figure, for the PDF's
+// metadata.
+inline const QString JobSize = QStringLiteral("JobSize");
+inline const QString JobTitle = QStringLiteral("JobTitle");
+inline const QString JobCreator = QStringLiteral("JobCreator");
+
 } // namespace PdfWriterKey

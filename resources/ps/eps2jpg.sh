@@ -5,8 +5,9 @@
 # Pressling starts this script with no arguments in its staging folder and
 # takes the removal of current.eps as the sign that the script is done, so
 # current.eps is removed last, whatever happens. On success exactly one of
-# current.jpg, current.png or current.pdf is left; when no page can be made,
-# none is, and the exit status is not 0. The last line of the error output is
+# current.jpg, current.png or current.pdf is left, with current.job beside it
+# (the page's size in points, its title and creator, one "Name: value" a
+# line); when no page can be made, none is, and the exit status is not 0. The last line of the error output is
 # then always "eps2jpg: " and a reason a user can read.
 #
 # Pages: "paper" draws the figure whole, unrotated and undistorted, at its
@@ -35,6 +36,8 @@
 #                        points; empty: the ink is measured
 #   EPS2JPG_REFUSED      why no page can be drawn from the file, when its
 #                        header shows it; empty otherwise
+#   EPS2JPG_TITLE        the page's title, one line, passed on as it is
+#   EPS2JPG_CREATOR      the program that made the file, one line, or empty
 #   PRESSLING_GS_WORKER  the socket of a warm Ghostscript (pressling-gs-worker)
 #   PRESSLING_GS_CLIENT  and the program that hands it a job; when both are
 #                        set, every Ghostscript run goes to that worker, with
@@ -54,6 +57,7 @@ watchdog=
 starting=
 signalled=
 output=
+job_note=current.job
 
 # Ghostscript's time limit: `start_watchdog PID SECONDS` stops it when the
 # time is up and kills it 5 s later. Told to go, the watchdog takes its sleep
@@ -97,7 +101,7 @@ clean_up() {
         rm -rf "$work"
     fi
     if [ "$exit_status" -ne 0 ] && [ -n "$output" ]; then
-        rm -f "$output"
+        rm -f "$output" "$job_note"
     fi
     rm -f "$input"
     exit "$exit_status"
@@ -128,7 +132,7 @@ trap 'stopped 143' TERM
 
 # Whatever an earlier run left, of any format, goes first: only this run's
 # page may stand here when it succeeds.
-for stale in current.jpg current.png current.pdf; do
+for stale in current.jpg current.png current.pdf "$job_note"; do
     if [ -e "$stale" ] || [ -L "$stale" ]; then
         rm -f "$stale"
     fi
@@ -233,41 +237,23 @@ if [ $# -ne 0 ]; then
     fi
 fi
 
-# Where the figure goes, worked out from its box by Ghostscript, so a box
-# from the header and a measured one are placed alike:
-#   X0 Y0 X1 Y1 PAPER-WIDTH PAPER-HEIGHT FIGURE? WHOLE-PIXELS? PLACEMENT exec
-# sets the page and the placement applied at the start of every page, so a
-# figure that sets up its own page device is still placed. A figure page is
-# the box, in whole pixels that hold it for an image; a paper page is the
-# paper, the figure centred on it and scaled down only when it does not fit.
-# The media is fixed (-dFIXEDMEDIA), so the figure's own requests for a page
-# size are ignored; this one passes by a policy that is set back at once.
-placement='{
-    20 dict begin
-    /pixels exch def /figure exch def /H exch def /W exch def
-    /y1 exch def /x1 exch def /y0 exch def /x0 exch def
-    /w x1 x0 sub def /h y1 y0 sub def
-    figure {
-        /s 1 def /tx x0 neg def /ty y0 neg def /pw w def /ph h def
-        pixels {
-            /r currentpagedevice /HWResolution get def
-            /pw w r 0 get mul 72 div 0.001 sub ceiling 72 mul r 0 get div def
-            /ph h r 1 get mul 72 div 0.001 sub ceiling 72 mul r 1 get div def
-        } if
-    } {
-        /s 1 def
-        W w div s lt { /s W w div def } if
-        H h div s lt { /s H h div def } if
-        /pw W def /ph H def
-        /tx W w s mul sub 2 div x0 s mul sub def
-        /ty H h s mul sub 2 div y0 s mul sub def
-    } ifelse
-    << /PageSize [pw ph] /InputAttributes << 0 << /PageSize [pw ph] >> >>
-       /Policies << /PageSize 13 >>
-       /BeginPage [ /pop load tx ty /translate load s s /scale load ] cvx >> setpagedevice
-    << /Policies << /PageSize 7 >> >> setpagedevice
-    end
-}'
+# Where the figure goes (see place.ps), worked out from its box by
+# Ghostscript, so a box from the header and a measured one are placed alike.
+# The PostScript files ship beside this script.
+case $0 in
+*/*) here=${0%/*} ;;
+*) here=. ;;
+esac
+for file in place.ps smooth-hairlines.ps crisp-dots.ps; do
+    [ -r "$here/$file" ] || fail "there is no $here/$file"
+done
+
+# Each program between this script and Ghostscript dies with the one that
+# started it, so a script killed outright leaves nothing drawing.
+die_with_parent=
+if command -v setpriv >/dev/null 2>&1; then
+    die_with_parent="setpriv --pdeathsig KILL"
+fi
 
 # The one place Ghostscript runs: `ghostscript LOG SETUP OPTION...` draws the
 # first page of $source on the device the OPTIONs choose, after the
@@ -301,14 +287,16 @@ ghostscript() {
         set -- -dSAFER -dBATCH -dNOPAUSE -dQUIET -dFIXEDMEDIA -dFirstPage=1 -dLastPage=1 "$@" \
             -c "$setup" -f "$source" -c showpage
         if [ -n "$client" ]; then
-            exec "$client" --time-limit "$remaining" --memory-kb "$memory" "$@"
+            # shellcheck disable=SC2086 # a command and its options, split on purpose
+            exec $die_with_parent "$client" --time-limit "$remaining" --memory-kb "$memory" "$@"
         fi
         # Not in POSIX, but in every sh Debian ships (dash, bash, busybox).
         # shellcheck disable=SC3045
         ulimit -v "$memory" 2>/dev/null
         export TMPDIR="$work" TEMP="$work" HOME="$work" XDG_CACHE_HOME="$work" \
             XDG_CONFIG_HOME="$work"
-        exec gs "$@"
+        # shellcheck disable=SC2086 # a command and its options, split on purpose
+        exec $die_with_parent gs "$@"
     ) </dev/null >"$log" 2>&1 &
     job=$!
     [ -n "$client" ] || start_watchdog "$job" "$remaining"
@@ -350,8 +338,8 @@ ghostscript_failed() {
 # is measured too, not clipped away.
 if [ -z "$box" ]; then
     margin=20000
-    ghostscript "$work/bbox.log" "-$margin -$margin $margin $margin 0 0 true false $placement exec" \
-        -sDEVICE=bbox
+    ghostscript "$work/bbox.log" "-$margin -$margin $margin $margin 0 0 true false false \
+        pressling_placement" -sDEVICE=bbox -f "$here/place.ps"
     [ "$status" -eq 0 ] || ghostscript_failed "$work/bbox.log"
     set --
     while read -r comment x0 y0 x1 y1; do
@@ -366,13 +354,31 @@ if [ -z "$box" ]; then
         [ "${4%.*}${4#*.}" -le "${2%.*}${2#*.}" ]; then
         fail "draws nothing"
     fi
-    box="$1 $margin sub $2 $margin sub $3 $margin sub $4 $margin sub"
+    box="$1 $2 $3 $4"
+else
+    margin=0
 fi
+
+# The box as plain numbers, and an image figure page's pixels: as many as
+# the resolution asks, each axis drawn at the resolution that makes the box
+# fill them exactly, so the printer can make the page the box itself.
+set -f
+# shellcheck disable=SC2046 # numbers, split on purpose
+set -- $(awk -v m="$margin" -v dpi="$dpi" -v box="$box" 'BEGIN {
+    split(box, b, " "); x0 = b[1] - m; y0 = b[2] - m; w = b[3] - b[1]; h = b[4] - b[2]
+    px = int(w * dpi / 72 - 0.001); if (px < w * dpi / 72 - 0.001) px++; if (px < 1) px = 1
+    py = int(h * dpi / 72 - 0.001); if (py < h * dpi / 72 - 0.001) py++; if (py < 1) py = 1
+    printf "%.6f %.6f %.6f %.6f %.6f %.6f %.6fx%.6f\n", x0, y0, x0 + w, y0 + h, w, h,
+        px * 72 / w, py * 72 / h }')
+set +f
+box="$1 $2 $3 $4" size="$5 $6" resolution=-r$dpi
+[ "$figure" = true ] && resolution=-r$7
 
 case $format in
 jpeg)
-    device="-sDEVICE=jpeg -r$dpi -dJPEGQ=$quality -dTextAlphaBits=4 -dGraphicsAlphaBits=4"
-    pixels=true setup=
+    # Smoothed edges, but hairlines as dark as a PDF viewer draws them.
+    device="-sDEVICE=jpeg $resolution -dJPEGQ=$quality -dTextAlphaBits=4 -dGraphicsAlphaBits=4"
+    pixels=true setup='' hook=smooth-hairlines.ps
     ;;
 png)
     # No anti-aliasing: every pixel takes one of the figure's own colours,
@@ -380,8 +386,9 @@ png)
     # colours stays a picture of few colours (a fraction of the size once
     # the printer stores it with a palette). Blending edges would also take
     # Ghostscript ten times as long on a large page of lines.
-    device="-sDEVICE=png16m -r$dpi"
-    pixels=true setup=
+    # Dotted hairlines keep their dots.
+    device="-sDEVICE=png16m $resolution"
+    pixels=true setup='' hook=crisp-dots.ps
     ;;
 pdf)
     # Vector graphics, text and colours as the figure has them, every font
@@ -390,14 +397,25 @@ pdf)
     device="-sDEVICE=pdfwrite -dAutoRotatePages=/None -sColorConversionStrategy=LeaveColorUnchanged
         -dEmbedAllFonts=true -dSubsetFonts=true -dAutoFilterColorImages=false
         -dAutoFilterGrayImages=false -dColorImageFilter=/FlateEncode -dGrayImageFilter=/FlateEncode"
-    pixels=false setup="<< /NeverEmbed [ ] >> setdistillerparams"
+    pixels=false setup="<< /NeverEmbed [ ] >> setdistillerparams" hook=
     ;;
 esac
 
 # shellcheck disable=SC2086 # an option list, split on purpose
-ghostscript "$work/gs.log" "$setup $box $paper $figure $pixels $placement exec" \
-    $device -sOutputFile="$work_name/page.$extension"
+ghostscript "$work/gs.log" "$setup $box $paper $figure $pixels $pixels pressling_placement" \
+    $device -sOutputFile="$work_name/page.$extension" -f "$here/place.ps" \
+    ${hook:+-f "$here/$hook"}
 [ "$status" -eq 0 ] || ghostscript_failed "$work/gs.log"
 [ -s "$work/page.$extension" ] || fail "Ghostscript made no page"
+
+# What the printer needs beside the page: the box's size in points (an image
+# page is pixels, which cannot say it to a hundredth of a point) and the
+# file's title and creator for the PDF's metadata.
+{
+    printf 'Size: %s\n' "$size"
+    printf 'Title: %s\n' "${EPS2JPG_TITLE:-}"
+    printf 'Creator: %s\n' "${EPS2JPG_CREATOR:-}"
+} >"$work/page.job" || fail "cannot write in $work"
+mv -f "$work/page.job" "$job_note" || fail "cannot write $job_note in $PWD"
 mv -f "$work/page.$extension" "$output" || fail "cannot write $output in $PWD"
 exit 0

@@ -78,6 +78,13 @@ QTreeView#inputListView {
     selection-color: #ffffff;
 }
 
+/* The header beyond its column too, or a dark palette shows through. */
+QTreeView#inputListView QHeaderView {
+    background-color: #e2eaec;
+    border: none;
+    border-bottom: 1px solid #c9d5d8;
+}
+
 QTreeView#inputListView QHeaderView::section {
     color: #2a4a55;
     background-color: #e2eaec;

@@ -1,14 +1,19 @@
 #include "app/MainWindow.h"
+#include "app/EntryStateModel.h"
 #include "app/FocusRing.h"
 #include "convert/ConversionRun.h"
+#include "core/ErrorTrap.h"
 #include "inputs/InputList.h"
 #include "support/AppHarness.h"
+#include "support/ListEntries.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -181,17 +186,28 @@ TEST_F(MainWindowTest, theStopQuestionStopsAtOnceAndNeverOutlivesTheRun)
     EXPECT_TRUE(dialogs.messages().constLast().startsWith(u"Conversion stopped.\r\r"_s));
 }
 
-TEST_F(MainWindowTest, clearingTheListDuringARunEndsItWithoutErrorBoxes)
+TEST_F(MainWindowTest, editsDuringARunLeaveTheRunItsEntriesAndItsFolder)
 {
+    auto *folder = control<QLineEdit>("outputFolderEdit");
+    folder->setText(u"/out/"_s);
     window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s, u"/eps/c.eps"_s});
     rasteriser.gate.close();
     QTest::mouseClick(control<QPushButton>("startButton"), Qt::LeftButton);
+    // Rows removed, rows added and the folder typed over while a runs.
     QTest::mouseClick(control<QPushButton>("clearButton"), Qt::LeftButton);
+    window->inputList().addMany({u"/eps/new.eps"_s, u"/eps/newer.eps"_s});
+    folder->setText(u"/"_s);
+    QTest::keyClicks(folder, u"tmp/capture"_s);
     rasteriser.gate.open();
     EXPECT_EVENTUALLY(!window->conversionRun().isRunning());
+
+    EXPECT_EQ(rasteriser.inputs, (QStringList{u"/eps/a.eps"_s, u"/eps/b.eps"_s, u"/eps/c.eps"_s}));
+    EXPECT_EQ(printer.handshakes, (QStringList{u"/out/a.pdf"_s, u"/out/b.pdf"_s, u"/out/c.pdf"_s}));
     EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
-    EXPECT_EQ(rasteriser.inputs.size(), 1);
     EXPECT_EQ(control<QProgressBar>("progressBar")->value(), 0);
+    // The edits stand for the next run.
+    EXPECT_EQ(window->inputList().entries(), (QStringList{u"/eps/new.eps"_s, u"/eps/newer.eps"_s}));
+    EXPECT_EQ(folder->text(), u"/tmp/capture"_s);
 }
 
 TEST_F(MainWindowTest, theFocusedButtonIsRingedAndTakesReturnAndEnter)
@@ -248,6 +264,103 @@ TEST_F(MainWindowTest, closingTheWindowMidRunEndsTheRunWithoutAWord)
     EXPECT_EQ(rasteriser.inputs.size(), 1);
     EXPECT_TRUE(printer.printed.isEmpty());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+using State = EntryStateModel::State;
+
+TEST_F(MainWindowTest, rowsShowWhatTheRunMadeOfThemAndTheFailedOnesSayWhy)
+{
+    rasteriser.behaviour = [](QString input, ErrorTrap &trap) -> QCoro::Task<bool> {
+        if (!input.contains(u"bad"_s))
+            co_return true;
+        co_await trap.fail(152, u"File not found"_s);
+        co_return false;
+    };
+    window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/bad.eps"_s, u"/eps/c.eps"_s});
+    QTest::mouseClick(control<QPushButton>("startButton"), Qt::LeftButton);
+    EXPECT_EVENTUALLY(!window->conversionRun().isRunning());
+    auto *view = control<QTreeView>("inputListView");
+    const auto row = [&](int r) { return view->model()->index(r, 0); };
+    EXPECT_EQ(row(0).data(EntryStateModel::StateRole), int(State::Converted));
+    EXPECT_EQ(row(1).data(EntryStateModel::StateRole), int(State::Failed));
+    EXPECT_EQ(row(2).data(EntryStateModel::StateRole), int(State::Converted));
+    EXPECT_EQ(row(1).data().toString(), u"/eps/bad.eps"_s);
+    const QString why = u"/eps/bad.eps - File not found"_s;
+    EXPECT_EQ(row(1).data(Qt::ToolTipRole).toString(), why);
+    EXPECT_TRUE(dialogs.messages().constLast().endsWith(u'\r' + why));
+
+    const auto menuAction = [&](int r, const QString &text) {
+        const QPoint at = view->visualRect(row(r)).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &click);
+        auto *menu = window->findChild<QMenu *>();
+        QAction *found = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->text() == text)
+                found = action;
+        EXPECT_NE(found, nullptr) << text.toStdString();
+        if (found && found->isEnabled())
+            found->trigger();
+        delete menu;
+    };
+    menuAction(1, u"Why did this fail?"_s);
+    EXPECT_EQ(dialogs.messages().constLast(), why);
+    menuAction(0, u"Remove failed"_s);
+    EXPECT_EQ(entries(window->inputList()), (QStringList{u"/eps/a.eps"_s, u"/eps/c.eps"_s}));
+    menuAction(0, u"Remove converted"_s);
+    EXPECT_EQ(window->inputList().count(), 0);
+}
+
+TEST_F(MainWindowTest, duringARunTheTitleCountsAndTheButtonStops)
+{
+    auto *start = control<QPushButton>("startButton");
+    auto *view = control<QTreeView>("inputListView");
+    window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
+    rasteriser.gate.close();
+    QTest::mouseClick(start, Qt::LeftButton);
+    EXPECT_EQ(window->windowTitle(), u"Pressling - 1 of 2"_s);
+    EXPECT_EQ(start->text(), u"Stop Converting"_s);
+    EXPECT_EQ(view->model()->index(0, 0).data(EntryStateModel::StateRole), int(State::Converting));
+    EXPECT_EQ(view->model()->index(1, 0).data(EntryStateModel::StateRole), int(State::Waiting));
+    rasteriser.gate.open();
+    EXPECT_EVENTUALLY(!window->conversionRun().isRunning());
+    EXPECT_EQ(window->windowTitle(), u"Pressling"_s);
+    EXPECT_EQ(start->text(), u"Start Converting To PDF"_s);
+}
+
+TEST_F(MainWindowTest, aBadOutputFolderGivesOneBoxAndNoRun)
+{
+    printer.folderRefusal = u"The output folder /tmp/x/new/ does not exist: there is no /tmp/x."_s;
+    window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s, u"/eps/c.eps"_s});
+    QTest::mouseClick(control<QPushButton>("startButton"), Qt::LeftButton);
+    EXPECT_EVENTUALLY_EQ(dialogs.messages(), QStringList{printer.folderRefusal});
+    EXPECT_EQ(dialogs.shown[0].style, Dialogs::BoxStyle::Warning);
+    EXPECT_TRUE(rasteriser.inputs.isEmpty());
+    EXPECT_TRUE(printer.handshakes.isEmpty());
+    EXPECT_FALSE(window->conversionRun().isRunning());
+}
+
+TEST_F(MainWindowTest, theClosingBoxTellsOfSameNamePdfsAndOpensTheOutputFolder)
+{
+    window->findChild<QLineEdit *>(u"outputFolderEdit"_s)->setText(u"/out/"_s);
+    window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b/a.eps"_s, u"/eps/c.eps"_s});
+    dialogs.messageAnswers.push_back(Dialogs::Answer::Action);
+    QTest::mouseClick(control<QPushButton>("startButton"), Qt::LeftButton);
+    EXPECT_EVENTUALLY_EQ(dialogs.messages(),
+                         QStringList{u"Converted 3 of 3 files.\r\ra.eps and b/a.eps both made "
+                                     "a.pdf; the later one stands"_s});
+    EXPECT_EQ(dialogs.shown.back().action, u"Open Output Folder"_s);
+    EXPECT_EQ(app.shell.opened, QStringList{u"/out"_s});
+}
+
+TEST_F(MainWindowTest, theShortcutStartsThePrinterPreferencesBesideTheProgram)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_EQ(app.shell.calls.size(), 1u);
+    EXPECT_EQ(app.shell.calls[0].file, app.folder.path() + u"/quillmark-pdf-writer"_s);
+    EXPECT_EQ(app.shell.calls[0].parameters, u"--preferences"_s);
 }
 
 } // namespace

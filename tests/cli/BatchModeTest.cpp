@@ -55,7 +55,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(app.isValid() && home.isValid() && work.isValid());
-        for (const QString &file : {u"pressling"_s, u"quillmark-pdf-writer"_s, u"ps/eps2jpg.sh"_s})
+        for (const QString &file :
+             QStringList{u"pressling"_s, u"quillmark-pdf-writer"_s} + ShippedScript)
             ASSERT_NO_FATAL_FAILURE(app.addShipped(file));
         ASSERT_TRUE(QDir(work.path()).mkpath(u"out"_s));
         ASSERT_TRUE(QDir(work.path()).mkpath(u"figures/sub"_s));
@@ -63,7 +64,10 @@ protected:
         ASSERT_TRUE(writeFile(work.filePath(u"figures/sub/map.EPS"_s), Figure));
     }
 
-    void start(QProcess &process, const QStringList &arguments, const QString &appFolder = {})
+    // Starts the program of `appFolder` (the test's own when empty), or
+    // `program` with the arguments given.
+    void start(QProcess &process, const QStringList &arguments, const QString &appFolder = {},
+               const QString &program = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -72,11 +76,16 @@ protected:
         environment.insert(u"XDG_CACHE_HOME"_s, home.filePath(u"cache"_s));
         environment.insert(u"XDG_RUNTIME_DIR"_s, home.filePath(u"runtime"_s));
         environment.insert(u"EPS2JPG_TIMEOUT"_s, u"60"_s);
+        for (auto entry = extraEnvironment.cbegin(); entry != extraEnvironment.cend(); ++entry)
+            environment.insert(entry.key(), entry.value());
         QDir(home.path()).mkpath(u"runtime"_s);
         QFile::setPermissions(home.filePath(u"runtime"_s),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         process.setProcessEnvironment(environment);
-        process.start((appFolder.isEmpty() ? app.path() : appFolder) + u"/pressling"_s, arguments);
+        process.start(program.isEmpty()
+                          ? (appFolder.isEmpty() ? app.path() : appFolder) + u"/pressling"_s
+                          : program,
+                      arguments);
     }
 
     int finished(QProcess &process)
@@ -109,6 +118,7 @@ protected:
     TestAppFolder app;
     QTemporaryDir home, work;
     QString output, errors;
+    QMap<QString, QString> extraEnvironment; // for what the program starts
 };
 
 TEST_F(BatchModeTest, aFolderIsConvertedWithoutAnyDisplay)
@@ -312,7 +322,8 @@ TEST_F(BatchModeTest, twoCopiesConvertingAtOnceEachMakeTheirOwnPdfs)
 {
     QTemporaryDir otherApp;
     ASSERT_TRUE(QDir(otherApp.path()).mkpath(u"ps"_s));
-    for (const QString &file : {u"pressling"_s, u"quillmark-pdf-writer"_s, u"ps/eps2jpg.sh"_s})
+    for (const QString &file :
+         QStringList{u"pressling"_s, u"quillmark-pdf-writer"_s} + ShippedScript)
         ASSERT_TRUE(QFile::copy(app.filePath(file), otherApp.filePath(file)));
     QStringList inputs[2];
     for (int copy : {0, 1}) {
@@ -367,6 +378,158 @@ TEST_F(BatchModeTest, aFirstCtrlCLetsTheBusyFilesFinishAndLeavesNoProcess)
     // A process that was ending as the program ended may take a moment to go.
     EXPECT_EVENTUALLY(processesBelow(home.path()).isEmpty() &&
                       processesBelow(app.path()).isEmpty());
+}
+
+// The run folders under the runtime folder the tests give the program.
+QStringList runFolders(const QString &runtime)
+{
+    return QDir(runtime + u"/pressling"_s)
+        .entryList({u"run-*"_s}, QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
+}
+
+TEST_F(BatchModeTest, sigtermDuringThePrintStepLeavesNoPrinterNoSpoolFileAndTheNewerRunsPdf)
+{
+    // A printer that takes its time: once it has the job it waits, then
+    // writes over whatever stands at the output path by then.
+    TestAppFolder stopped;
+    ASSERT_TRUE(stopped.isValid());
+    for (const QString &file : QStringList{u"pressling"_s} + ShippedScript)
+        ASSERT_NO_FATAL_FAILURE(stopped.addShipped(file));
+    ASSERT_TRUE(writeFile(stopped.filePath(u"quillmark-pdf-writer"_s),
+                          "#!/bin/sh\ntouch \"$MARKS/printing\"\n"
+                          "while [ ! -e \"$MARKS/go\" ]; do sleep 0.05; done\n"
+                          "echo stale > \"$FAKE_OUT\"\n",
+                          true));
+    const QString pdf = out(u"chart.pdf"_s);
+    const QString temporary = work.filePath(u"tmp"_s);
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    extraEnvironment = {{u"MARKS"_s, work.path()}, {u"FAKE_OUT"_s, pdf}, {u"TMPDIR"_s, temporary}};
+    QProcess process;
+    start(process,
+          {u"--convert"_s, u"-o"_s, work.filePath(u"out"_s), work.filePath(u"figures/chart.eps"_s)},
+          stopped.path());
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QFile::exists(work.filePath(u"printing"_s)); }, 60000));
+    ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
+    EXPECT_EQ(finished(process), 128 + SIGTERM) << errors.toStdString();
+    EXPECT_EQ(processesBelow(stopped.path()), QStringList()) << "the printer died with the run";
+    EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList())
+        << "no spool file";
+    EXPECT_EQ(runFolders(home.filePath(u"runtime"_s)), QStringList());
+
+    EXPECT_EQ(run({u"--convert"_s, u"-o"_s, work.filePath(u"out"_s),
+                   work.filePath(u"figures/chart.eps"_s)}),
+              0)
+        << errors.toStdString();
+    const QByteArray newer = readFile(pdf);
+    EXPECT_TRUE(newer.startsWith("%PDF-"));
+    ASSERT_TRUE(writeFile(work.filePath(u"go"_s), {}));
+    EXPECT_EQ(readFile(pdf), newer);
+}
+
+TEST_F(BatchModeTest, aClosedTerminalEndsTheRunWithNothingLeft)
+{
+    ASSERT_TRUE(writeFile(work.filePath(u"slow.eps"_s), SlowFigure));
+    const QString runtime = home.filePath(u"runtime"_s);
+    QProcess process;
+    start(process,
+          {u"--convert"_s, u"-o"_s, work.filePath(u"out"_s), work.filePath(u"slow.eps"_s)});
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !processesWorkingIn(runtime).isEmpty(); }, 30000));
+    ASSERT_EQ(::kill(pid_t(process.processId()), SIGHUP), 0);
+    EXPECT_EQ(finished(process), 128 + SIGHUP);
+    EXPECT_EQ(processesWorkingIn(runtime), QStringList());
+    EXPECT_EQ(processesBelow(app.path()), QStringList());
+    EXPECT_EQ(runFolders(runtime), QStringList());
+}
+
+TEST_F(BatchModeTest, resultsThatCannotBeWrittenEndTheRunAtOnceWithNothingLeft)
+{
+    ASSERT_TRUE(writeFile(work.filePath(u"slow.eps"_s), SlowFigure));
+    const QString runtime = home.filePath(u"runtime"_s);
+    struct Case
+    {
+        const char *name;
+        bool readerGone; // else a full disk
+        int status;
+        const char *said;
+    };
+    for (const Case &c : {Case{"a reader that has gone", true, 128 + SIGPIPE, ""},
+                          Case{"a full disk", false, 2, "No space left on device"}}) {
+        SCOPED_TRACE(c.name);
+        // The quick figure's line is the first write; the slow one is still
+        // being drawn then.
+        const QStringList arguments = {u"--convert"_s,
+                                       u"-j"_s,
+                                       u"2"_s,
+                                       u"-o"_s,
+                                       work.filePath(u"out"_s),
+                                       work.filePath(u"figures/chart.eps"_s),
+                                       work.filePath(u"slow.eps"_s)};
+        QProcess process;
+        if (c.readerGone) {
+            // As `pressling ... | head -n0`, the program's own status passed on.
+            start(process,
+                  QStringList{u"-c"_s, u"\"$0\" \"$@\" | true; exit ${PIPESTATUS[0]}"_s,
+                              app.filePath(u"pressling"_s)} +
+                      arguments,
+                  {}, u"/bin/bash"_s);
+        } else {
+            process.setStandardOutputFile(u"/dev/full"_s);
+            start(process, arguments);
+        }
+        EXPECT_EQ(finished(process), c.status) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QString::fromLatin1(c.said))) << errors.toStdString();
+        EXPECT_EQ(processesWorkingIn(runtime), QStringList());
+        EXPECT_EQ(runFolders(runtime), QStringList());
+    }
+}
+
+TEST_F(BatchModeTest, theRunFolderRemovedOrReplacedByALinkFailsTheRestAndWritesNothingElsewhere)
+{
+    ASSERT_TRUE(writeFile(work.filePath(u"slow.eps"_s), SlowFigure));
+    ASSERT_TRUE(QDir(work.path()).mkpath(u"decoy"_s));
+    const QString runtime = home.filePath(u"runtime"_s);
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced by a link" : "removed");
+        QProcess process;
+        start(process, {u"--convert"_s, u"-j"_s, u"1"_s, u"-o"_s, work.filePath(u"out"_s),
+                        work.filePath(u"slow.eps"_s), work.filePath(u"figures/chart.eps"_s),
+                        work.filePath(u"figures/sub/map.EPS"_s)});
+        ASSERT_TRUE(process.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !processesWorkingIn(runtime).isEmpty(); }, 30000));
+        const QStringList runs = runFolders(runtime);
+        ASSERT_EQ(runs.size(), 1);
+        const QString folder = runtime + u"/pressling/"_s + runs[0];
+        if (replaced) {
+            ASSERT_TRUE(QDir().rename(folder, folder + u".moved"_s));
+            ASSERT_TRUE(QFile::link(work.filePath(u"decoy"_s), folder));
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return QDir(folder).removeRecursively() && !QFileInfo::exists(folder); },
+                10000));
+        }
+        EXPECT_EQ(finished(process), 1) << errors.toStdString();
+        const QString why = replaced ? u"was replaced by a link"_s : u"was removed"_s;
+        for (const QString &input : {u"figures/chart.eps"_s, u"figures/sub/map.EPS"_s}) {
+            const QString line = u"failed\t"_s + work.filePath(input) + u"\t146\t"_s;
+            EXPECT_TRUE(output.contains(line) &&
+                        output.section(line, 1).startsWith(u"The folder "_s + folder))
+                << output.toStdString();
+        }
+        EXPECT_EQ(output.count(why), 2) << output.toStdString();
+        EXPECT_EQ(QDir(work.filePath(u"decoy"_s))
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+        EXPECT_FALSE(QFileInfo::exists(out(u"chart.pdf"_s)));
+        EXPECT_FALSE(QFileInfo::exists(out(u"map.pdf"_s)));
+        // Nothing was made again in its place.
+        EXPECT_EQ(runFolders(runtime).size(), replaced ? 2 : 0);
+        QFile::remove(folder);
+        QDir(folder + u".moved"_s).removeRecursively();
+    }
 }
 
 } // namespace

@@ -55,7 +55,7 @@ TEST_F(ConversionRunTest, progressRisesPerEntryThenReturnsToZero)
     EXPECT_EQ(window.progress, (std::vector<double>{25, 50, 75, 100, 0}));
 }
 
-TEST_F(ConversionRunTest, everyEntryGoesThroughBothStagesThenDone)
+TEST_F(ConversionRunTest, everyEntryGoesThroughBothStagesAndSameNamesAreTold)
 {
     auto run = makeRun();
     list.addMany({u"/eps/chart.eps"_s, u"/other/chart.eps"_s, u"/eps/a.b.eps"_s});
@@ -66,7 +66,10 @@ TEST_F(ConversionRunTest, everyEntryGoesThroughBothStagesThenDone)
     EXPECT_EQ(printer.printed, outputs);
     EXPECT_EQ(rasteriser.inputs,
               (QStringList{u"/eps/chart.eps"_s, u"/other/chart.eps"_s, u"/eps/a.b.eps"_s}));
-    EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
+    // Two PDFs of one name: the closing box says which, instead of "Done.".
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{u"Converted 3 of 3 files.\r\reps/chart.eps and other/chart.eps both "
+                          "made chart.pdf; the later one stands"_s});
     EXPECT_EQ(dialogs.shown.back().title, u"Pressling"_s);
     EXPECT_EQ(rasteriser.runsEnded, 1);
 }
@@ -190,7 +193,7 @@ TEST_F(ConversionRunTest, answeringNoLetsTheRunFinish)
     EXPECT_EQ(dialogs.messages().constLast(), u"Done."_s);
 }
 
-TEST_F(ConversionRunTest, changesDuringARunShowInLaterEntries)
+TEST_F(ConversionRunTest, changesDuringARunAreForTheNextRun)
 {
     auto run = makeRun();
     list.addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
@@ -203,26 +206,34 @@ TEST_F(ConversionRunTest, changesDuringARunShowInLaterEntries)
     rasteriser.gate.open();
     finish(std::move(task));
 
-    // The loop bound was read once; the count and the folder text are read afresh.
+    // The run converts the list and the folder as they were when it began.
     EXPECT_EQ(rasteriser.inputs.size(), 2);
-    EXPECT_EQ(window.progress, (std::vector<double>{50, 50, 0}));
-    EXPECT_EQ(printer.handshakes, (QStringList{u"/out/a.pdf"_s, u"/elsewhere/b.pdf"_s}));
+    EXPECT_EQ(window.progress, (std::vector<double>{50, 100, 0}));
+    EXPECT_EQ(printer.handshakes, (QStringList{u"/out/a.pdf"_s, u"/out/b.pdf"_s}));
+    EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
+
+    printer.handshakes.clear();
+    finish(run->startConverting());
+    EXPECT_EQ(printer.handshakes, (QStringList{u"/elsewhere/a.pdf"_s, u"/elsewhere/b.pdf"_s,
+                                               u"/elsewhere/c.pdf"_s, u"/elsewhere/d.pdf"_s}));
 }
 
-TEST_F(ConversionRunTest, aRowRemovedAfterTheCurrentOneLeavesTheRestToConvert)
+TEST_F(ConversionRunTest, aRowRemovedDuringARunIsStillConverted)
 {
     auto run = makeRun();
     list.addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s, u"/eps/c.eps"_s, u"/eps/d.eps"_s});
     rasteriser.behaviour = [this](QString input, ErrorTrap &) -> QCoro::Task<bool> {
         if (input == u"/eps/a.eps"_s)
-            list.remove(4);
+            list.remove(1);
         co_return true;
     };
     finish(run->startConverting());
-    // The run ends where the shorter list ends, without a word about position 4.
-    EXPECT_EQ(rasteriser.inputs, (QStringList{u"/eps/a.eps"_s, u"/eps/b.eps"_s, u"/eps/c.eps"_s}));
+    // No entry is skipped or taken twice, and the closing box counts all four.
+    EXPECT_EQ(rasteriser.inputs,
+              (QStringList{u"/eps/a.eps"_s, u"/eps/b.eps"_s, u"/eps/c.eps"_s, u"/eps/d.eps"_s}));
     EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
-    EXPECT_EQ(window.progress, (std::vector<double>{25, 2 * 100.0 / 3, 100, 0}));
+    EXPECT_EQ(window.progress, (std::vector<double>{25, 50, 75, 100, 0}));
+    EXPECT_EQ(list.count(), 3);
 }
 
 TEST_F(ConversionRunTest, heldStagingFilesEndTheRunWithTheReason)

@@ -30,7 +30,7 @@ TEST(EndToEnd, everyEntryBecomesOnePdfPageOfThePapersSize)
     TestAppFolder app;
     QTemporaryDir work;
     ASSERT_TRUE(app.isValid() && work.isValid());
-    for (const QString &file : {u"quillmark-pdf-writer"_s, u"ps/eps2jpg.sh"_s})
+    for (const QString &file : QStringList{u"quillmark-pdf-writer"_s} + ShippedScript)
         ASSERT_NO_FATAL_FAILURE(app.addShipped(file));
     ASSERT_TRUE(QDir(work.path()).mkpath(u"out"_s));
     const QByteArray portrait = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 200 300\n"

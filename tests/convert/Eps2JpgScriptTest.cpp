@@ -118,6 +118,7 @@ struct Outcome
     QByteArray imageBytes; // as the script wrote it
     QString pdf;           // a copy of a PDF page, kept for the test to read
     QStringList pages;     // current.jpg, current.png, current.pdf left
+    QByteArray note;       // current.job, left beside a page; null when none
     bool stagedLeft = false;
     QStringList otherFiles; // anything else left in the staging folder
 };
@@ -223,6 +224,8 @@ protected:
              folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
             if (name == Jpeg.file || name == Png.file || name == Pdf.file)
                 outcome.pages.append(name);
+            else if (name == u"current.job"_s)
+                outcome.note = readFile(folder.filePath(name));
             else
                 outcome.otherFiles.append(name);
             if (name != u"current.eps"_s)
@@ -239,6 +242,7 @@ protected:
     {
         EXPECT_FALSE(outcome.stagedLeft) << "current.eps left behind";
         EXPECT_EQ(outcome.otherFiles, QStringList()) << "left in the staging folder";
+        EXPECT_EQ(outcome.note.isNull(), outcome.status != 0) << "current.job with the page";
         if (outcome.status == 0) {
             EXPECT_EQ(outcome.pages, QStringList{format.file});
             if (format.name == "pdf") {

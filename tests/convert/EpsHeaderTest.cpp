@@ -106,3 +106,26 @@ TEST(EpsHeader, findsThePostScriptOrSaysWhyThereIsNone)
 }
 
 } // namespace
+
+TEST(EpsHeader, readsTitleAndCreatorAsOneLineOfText)
+{
+    const struct
+    {
+        QByteArray comments;
+        QString title, creator;
+    } cases[] = {
+        {"%%Title: (Gr\xc3\xb6\xc3\x9f"
+         "e \\(1\\)\\n\\050x\\051)\n%%Creator: plot 2.1\n",
+         u"Größe (1) (x)"_s, u"plot 2.1"_s},
+        {"%%Title: Gr\xf6\xdf"
+         "e\n",
+         u"Größe"_s, QString()},
+        {"%%Creator: (a\tb)\n%%EndComments\n%%Title: late\n", QString(), u"a b"_s},
+    };
+    for (const auto &c : cases) {
+        const QByteArray file = "%!PS-Adobe-3.0 EPSF-3.0\n" + c.comments + "0 0 moveto\n";
+        const EpsHeader header = EpsHeader::parse(file);
+        EXPECT_EQ(header.title, c.title) << c.comments.constData();
+        EXPECT_EQ(header.creator, c.creator) << c.comments.constData();
+    }
+}

@@ -47,7 +47,8 @@ protected:
     {
         ASSERT_TRUE(app.isValid() && home.isValid() && work.isValid());
         ASSERT_TRUE(QDir(app.path()).mkpath(u"ps"_s));
-        for (const QString &file : {u"pressling"_s, u"quillmark-pdf-writer"_s, u"ps/eps2jpg.sh"_s})
+        for (const QString &file :
+             QStringList{u"pressling"_s, u"quillmark-pdf-writer"_s} + ShippedScript)
             ASSERT_TRUE(QFile::copy(builtStageDir() + u'/' + file, app.filePath(file)))
                 << file.toStdString();
         ASSERT_TRUE(QDir(work.path()).mkpath(u"out"_s));
@@ -196,3 +197,150 @@ TEST_F(OutputOptionsTest, theCommandLinesOptionsApplyToThatRunOnly)
 }
 
 } // namespace
+
+// Ink on a page rendered by pdftoppm, as a viewer shows it: the sum over the
+// pixels of their darkness, in square points. It does not depend on
+// margins, so a paper page and a figure page compare.
+double inkOf(const QString &pdf, int dpi, bool smooth)
+{
+    QTemporaryDir out;
+    QProcess render;
+    render.start(
+        u"pdftoppm"_s,
+        QStringList{u"-r"_s, QString::number(dpi), u"-gray"_s} +
+            (smooth ? QStringList() : QStringList{u"-aa"_s, u"no"_s, u"-aaVector"_s, u"no"_s}) +
+            QStringList{pdf, out.filePath(u"page"_s)});
+    if (!render.waitForFinished(120000) || render.exitCode() != 0)
+        return -1;
+    const QImage page(out.filePath(u"page-1.pgm"_s));
+    double ink = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        const uchar *line = page.constScanLine(y);
+        for (int x = 0; x < page.width(); ++x)
+            ink += 255 - line[x];
+    }
+    return ink / 255 * (72.0 / dpi) * (72.0 / dpi);
+}
+
+TEST_F(OutputOptionsTest, everyPageMatchesGhostscriptsOwnVectorPageAndDescribesItself)
+{
+    // Each draws ink outside its box too, which no page may show.
+    const QByteArray outside = "1 0 0 setrgbcolor -40 -40 500 30 rectfill\n";
+    const struct
+    {
+        const char *name;
+        QByteArray body;
+        QSizeF box; // from its header
+        bool titled;
+        // Image pages keep its colours: not yet for CMYK, which becomes RGB
+        // by Ghostscript's profiles, not by the viewer's.
+        bool imageColours = true;
+        // Beyond the mode's tolerance: the measured gaps that settings do not
+        // close. Dotted hairlines on paper lose or gain a pixel per dash by
+        // where the dashes fall (-8% measured); small glyphs take JPEG's
+        // ringing and Ghostscript's own glyph shapes (+17%).
+        double slack = 0;
+    } figures[] = {
+        {"line art with hairlines",
+         "%%HiResBoundingBox: 0 0 144 72.5\n%%Title: (Hairlines \\(axes\\))\n%%Creator: plot 2\n"
+         "%%EndComments\n" +
+             outside +
+             "0 setgray 0 setlinewidth 10 10 moveto 134 10 lineto 10 10 moveto 10 62 lineto "
+             "stroke 0.1 setlinewidth 0 1 8 { 16 mul 12 add 12 moveto 0 40 rlineto } for stroke "
+             "10 40 moveto 134 40 lineto [0.4 1.6] 0 setdash stroke showpage\n",
+         {144, 72.5},
+         true,
+         true,
+         0.07},
+        {"a barcode",
+         "%%Title: EAN\n%%EndComments\n" + outside +
+             "0 1 29 { dup 3.3 mul 10.37 add 5 2 index 3 mod 1 add 0.93543 mul 50 rectfill pop }"
+             " for showpage\n",
+         {120, 60},
+         true},
+        {"small text",
+         "%%EndComments\n" + outside +
+             "/Helvetica findfont 6 scalefont setfont 4 20 moveto (Six point Helvetica) show "
+             "/Times-Roman findfont 8 scalefont setfont 4 8 moveto (Eight point Times) show "
+             "showpage\n",
+         {120, 60},
+         false,
+         true,
+         0.10},
+        {"CMYK patches",
+         "%%EndComments\n" + outside +
+             "0 .7 .85 0 setcmykcolor 0 0 60 60 rectfill .1 .9 .3 .2 setcmykcolor 60 0 60 60 "
+             "rectfill showpage\n",
+         {120, 60},
+         false,
+         false},
+        {"a placed photo",
+         "%%EndComments\n" + outside +
+             "gsave 0 0 translate 120 60 scale 8 4 8 [8 0 0 -4 0 4] "
+             "{<102030405060708090a0b0c0d0e0f0ff f0e0d0c0b0a09080706050403020100f>} false 1 "
+             "colorimage grestore showpage\n",
+         {120, 60},
+         false},
+    };
+    const struct
+    {
+        const char *name;
+        QStringList options;
+        bool figurePage, smooth, image;
+        // How far its ink may be from the vector page's. JPEG's ringing
+        // around edges is clipped at white, so it only ever darkens: small
+        // text and hairlines come out up to a tenth darker.
+        double tolerance;
+    } modes[] = {
+        {"JPEG figure", {u"--page"_s, u"figure"_s}, true, true, true, 0.10},
+        {"JPEG paper", {u"--page"_s, u"paper"_s}, false, true, true, 0.10},
+        {"lossless figure", {u"--page"_s, u"figure"_s, u"--lossless"_s}, true, false, true, 0.03},
+        {"lossless paper", {u"--page"_s, u"paper"_s, u"--lossless"_s}, false, false, true, 0.03},
+        {"vector figure", {u"--page"_s, u"figure"_s, u"--vector"_s}, true, true, false, 0.03},
+        {"vector paper", {u"--page"_s, u"paper"_s, u"--vector"_s}, false, true, false, 0.03},
+    };
+    const int dpi = 300;
+    for (const auto &figure : figures) {
+        SCOPED_TRACE(figure.name);
+        const QByteArray eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 " +
+                               QByteArray::number(std::ceil(figure.box.width())) + ' ' +
+                               QByteArray::number(std::ceil(figure.box.height())) + '\n' +
+                               figure.body;
+        ASSERT_TRUE(writeFile(work.filePath(u"figure.eps"_s), eps));
+        // The reference: Ghostscript's own vector page of the figure's box.
+        const QString reference = work.filePath(u"reference.pdf"_s);
+        QProcess gs;
+        gs.start(u"gs"_s, {u"-q"_s, u"-dSAFER"_s, u"-dBATCH"_s, u"-dNOPAUSE"_s, u"-dEPSCrop"_s,
+                           u"-sDEVICE=pdfwrite"_s, u"-sOutputFile="_s + reference,
+                           work.filePath(u"figure.eps"_s)});
+        ASSERT_TRUE(gs.waitForFinished(60000) && gs.exitCode() == 0);
+        for (const auto &mode : modes) {
+            SCOPED_TRACE(mode.name);
+            const QString pdf = convert(mode.options + QStringList{u"--resolution=300"_s});
+            const PdfFacts facts = PdfFacts::read(pdf);
+            ASSERT_TRUE(facts.readable) << facts.error.toStdString();
+            const QSizeF page = mode.figurePage ? figure.box : QSizeF(595, 842);
+            EXPECT_NEAR(facts.mediaBox.width(), page.width(), 0.01);
+            EXPECT_NEAR(facts.mediaBox.height(), page.height(), 0.01);
+
+            if (figure.imageColours || !mode.image) {
+                const double ink = inkOf(pdf, dpi, mode.smooth);
+                const double expected = inkOf(reference, dpi, mode.smooth);
+                EXPECT_NEAR(ink, expected,
+                            expected * (mode.tolerance + (mode.image ? figure.slack : 0)))
+                    << ink << " against " << expected;
+            }
+
+            const QString info = toolOutput(u"pdfinfo"_s, {pdf});
+            EXPECT_TRUE(info.contains(
+                figure.titled ? QRegularExpression(u"Title: +(Hairlines \\(axes\\)|EAN)\n"_s)
+                              : QRegularExpression(u"Title: +figure.eps\n"_s)))
+                << info.toStdString();
+            EXPECT_EQ(info.contains(u"Creator: "_s), figure.titled && figure.name[0] == 'l');
+            EXPECT_TRUE(info.contains(
+                QRegularExpression(u"Producer: +Pressling "_s + u"" PRESSLING_VERSION "\n"_s)));
+            EXPECT_TRUE(info.contains(u"CreationDate:"_s));
+            EXPECT_TRUE(toolOutput(u"pdfinfo"_s, {u"-meta"_s, pdf}).contains(u"<dc:title>"_s));
+        }
+    }
+}

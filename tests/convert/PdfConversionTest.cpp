@@ -119,14 +119,16 @@ TEST_F(PdfConversionTest, everyEntryBecomesAOnePagePdfOnThePrintersPaper)
 
 TEST_F(PdfConversionTest, aJobThePrinterCannotWriteIsReportedAndTheRunGoesOn)
 {
-    window.folderText = folder.filePath(u"missing/"_s);
+    // Folders where the PDFs would go: the output folder is fine, each file is not.
+    ASSERT_TRUE(QDir(outFolder).mkpath(u"a.pdf"_s));
+    ASSERT_TRUE(QDir(outFolder).mkpath(u"b.pdf"_s));
     images.insert(u"/eps/a.eps"_s, TestImages::jpeg({30, 20}));
     images.insert(u"/eps/b.eps"_s, TestImages::jpeg({30, 20}));
     list.addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
 
     finish(run.startConverting());
 
-    const QStringList messages = dialogs.messages();
+    QStringList messages = dialogs.messages();
     ASSERT_EQ(messages.size(), 3);
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(messages[i].startsWith(u"quillmark-pdf-writer: cannot write "_s))
@@ -136,6 +138,14 @@ TEST_F(PdfConversionTest, aJobThePrinterCannotWriteIsReportedAndTheRunGoesOn)
     EXPECT_TRUE(messages[2].startsWith(u"Converted 0 of 2 files.\r\rThese files got no PDF:\r"
                                        "/eps/a.eps - quillmark-pdf-writer: cannot write "_s))
         << messages[2].toStdString();
+
+    // A missing output folder is told once, before any job, and not made.
+    dialogs.shown.clear();
+    window.folderText = folder.filePath(u"missing/"_s);
+    finish(run.startConverting());
+    messages = dialogs.messages();
+    EXPECT_EQ(messages,
+              QStringList{u"The output folder %1 does not exist."_s.arg(window.folderText)});
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(u"missing"_s)));
 }
 

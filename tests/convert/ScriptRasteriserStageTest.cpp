@@ -254,6 +254,7 @@ public:
         if (!QImage(m_image).isNull())
             printed.append(outputPath);
         QFile::remove(m_image);
+        QFile::remove(QFileInfo(m_image).path() + u"/current.job"_s); // as the real printer
         co_return Outcome::Printed;
     }
 

@@ -186,4 +186,23 @@ TEST_F(StagingSafetyTest, cancellingGivesTheEntryUpAtOnceAndStopsWhatTheScriptSt
     stage.endRun();
 }
 
+TEST_F(StagingSafetyTest, aScriptInAFolderOthersMayWriteToIsNotRun)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"open/ps"_s));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath(u"open/ps"_s)).constData(), 0777), 0);
+    options.scriptPath = dir.filePath(u"open/ps/eps2jpg.sh"_s);
+    useScript("touch ../../ran; cp current.eps current.jpg; rm current.eps\n");
+    ScriptRasteriserStage stage(shell, options, &window);
+    ASSERT_EQ(stage.beginRun(), QString());
+    ASSERT_TRUE(writeFile(dir.filePath(u"in.eps"_s), "%!PS\n"));
+    EXPECT_FALSE(finish(stage.rasterise(dir.filePath(u"in.eps"_s), trap)));
+    ASSERT_EQ(trap.failures().size(), 1u);
+    EXPECT_EQ(trap.failures()[0].step, 164);
+    EXPECT_TRUE(trap.failures()[0].description.contains(
+        u"The folder %1 may be written by other users."_s.arg(dir.filePath(u"open/ps"_s))))
+        << trap.failures()[0].description.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"ran"_s)));
+    stage.endRun();
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -558,3 +559,23 @@ TEST_F(GsWorkerTest, theWorkerEndsWithItsOwnersPipeAndTakesItsSocket)
 }
 
 } // namespace
+
+TEST_F(GsWorkerTest, onlyThePostScriptShippedBesideTheWorkerRunsBeforeTheFigure)
+{
+    const QString shipped = QFileInfo(QStringLiteral(GS_WORKER)).absolutePath() + u"/ps/place.ps"_s;
+    writeFile(path(u"current.eps"_s), "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n"
+                                      "0 0 10 10 rectfill\n");
+    QFile::copy(shipped, path(u"place.ps"_s));
+    const auto job = [&](const QString &placement) {
+        return worker.run(work.path(), {u"-sDEVICE=png16m"_s, u"-r72"_s, u"-sOutputFile=out.png"_s,
+                                        u"-f"_s, placement, u"-c"_s,
+                                        u"0 0 10 10 10 10 true true true pressling_placement"_s,
+                                        u"-f"_s, u"current.eps"_s});
+    };
+    const Ran ran = job(shipped);
+    EXPECT_EQ(ran.status, 0) << ran.err.constData();
+    EXPECT_TRUE(QFile::exists(path(u"out.png"_s)));
+    QFile::remove(path(u"out.png"_s));
+    EXPECT_EQ(job(path(u"place.ps"_s)).status, 125);
+    EXPECT_FALSE(QFile::exists(path(u"out.png"_s)));
+}

@@ -104,6 +104,25 @@ TEST_F(ListCommandsWindowTest, aDoubleClickOnEmptySpaceRemovesTheCurrentRowIfAny
     EXPECT_EQ(entries(), QStringList{u"/eps/1.eps"_s});
 }
 
+TEST_F(ListCommandsWindowTest, deleteAndDoubleClickActOnlyOnAHighlightedRowWithTheLeftButton)
+{
+    fill(3);
+    // Qt's current row without the highlight: nothing to remove.
+    view->selectionModel()->setCurrentIndex(view->model()->index(1, 0),
+                                            QItemSelectionModel::NoUpdate);
+    QTest::keyClick(view, Qt::Key_Delete);
+    const QPoint below(10, view->viewport()->height() - 5);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, below);
+    EXPECT_EQ(list().count(), 3);
+
+    const QPoint second = view->visualRect(view->model()->index(1, 0)).center();
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton})
+        QTest::mouseDClick(view->viewport(), button, {}, second);
+    EXPECT_EQ(list().count(), 3);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(entries(), (QStringList{u"/eps/1.eps"_s, u"/eps/3.eps"_s}));
+}
+
 TEST_F(ListCommandsWindowTest, clearListEmptiesTheListAndShowsNothing)
 {
     click("clearButton");

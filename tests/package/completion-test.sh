@@ -22,6 +22,7 @@ source "$completion"
 # Outside a real completion bash refuses compopt; what it sets (no space
 # after "--page=", names as file names) only shapes how a terminal inserts
 # the words.
+# shellcheck disable=SC2317 # called by the completion function
 compopt() { :; }
 
 # Prints what a <Tab> at the end of the line offers, one word a line.

@@ -91,10 +91,11 @@ for program in pressling quillmark-pdf-writer; do
     fail "man -l cannot render $program.1 without warnings"
   fi
   "$app/$program" --help >"$work/help.txt" || fail "$program --help failed"
-  for option in $(grep -o -- '--[a-z][a-z-]*' "$work/help.txt" | sort -u); do
+  grep -o -- '--[a-z][a-z-]*' "$work/help.txt" | sort -u >"$work/options.txt"
+  while read -r option; do
     zcat "$page" | sed 's/\\-/-/g' | grep -qF -- "$option" ||
       fail "$program --help lists $option, its manual page does not"
-  done
+  done <"$work/options.txt"
 done
 [ -f "$root/usr/share/bash-completion/completions/pressling" ] ||
   fail "no completion where bash-completion looks for pressling's"

@@ -1,8 +1,14 @@
 #include "platform/IniSettingsStore.h"
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -84,6 +90,22 @@ TEST_F(IniSettingsStoreTest, aStoreThatCannotBeWrittenSaysSo)
         unwritable.WriteSetting(u"Quillmark"_s, u"Pressling"_s, u"Output Folder"_s, u"/out/"_s));
     EXPECT_EQ(unwritable.ReadSetting(u"Quillmark"_s, u"Pressling"_s, u"Output Folder"_s, u"/d/"_s),
               u"/d/"_s);
+}
+
+TEST_F(IniSettingsStoreTest, aPipeAtTheFilesNameIsNeitherReadNorWritten)
+{
+    const QByteArray pipe = QFile::encodeName(store.fileFor(u"Quillmark"_s));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    auto reading = std::async(std::launch::async, [this] {
+        return store.ReadSetting(u"Quillmark"_s, u"Pressling"_s, u"Output Folder"_s, u"default"_s);
+    });
+    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the read waits for a writer to the pipe";
+        ::close(::open(pipe.constData(), O_WRONLY | O_NONBLOCK)); // lets it end
+    }
+    EXPECT_EQ(reading.get(), u"default"_s);
+    EXPECT_FALSE(store.WriteSetting(u"Quillmark"_s, u"Pressling"_s, u"Output Folder"_s, u"/x/"_s));
+    EXPECT_FALSE(QFileInfo(store.fileFor(u"Quillmark"_s)).isFile());
 }
 
 } // namespace

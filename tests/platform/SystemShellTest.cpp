@@ -209,7 +209,10 @@ TEST_F(SystemShellTest, destroyingARunningChildKillsItAndAbandonsItsWaiters)
         co_await watched->waitForExit();
         *flag = true;
     };
-    auto pending = waiter(child.get(), &resumed);
+    // Never resumed, so never freed: kept reachable on purpose, so that the
+    // leak checker does not count what this test abandons by design.
+    static const auto *const pending = new QCoro::Task<>(waiter(child.get(), &resumed));
+    (void)pending;
     child.reset();
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {

@@ -1,6 +1,7 @@
 #include "platform/VirtualPrinter.h"
 #include "platform/PrintJob.h"
 #include "platform/RuntimeError.h"
+#include "platform/VirtualPrintJob.h"
 #include "support/FakePrinters.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
@@ -47,6 +48,7 @@ protected:
                              "echo $$ > '%1/pid'\n"
                              "printf '%s\\n' \"$@\" > '%1/arguments'\n"
                              "cp \"$2\" '%1/spooled'\n"
+                             "readlink /proc/$$/fd/3 > '%1/spool'\n"
                              "sleep %2\n"
                              "printf 'a first line\\n%3\\n' >&2\n"
                              "exit %4\n"_s.arg(folder.path())
@@ -104,15 +106,33 @@ TEST_F(VirtualPrinterTest, theWholePageGoesToTheProgramInPointsWithThePictureUnc
                                       .split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(arguments.size(), 4);
     EXPECT_EQ(arguments[0], u"--image"_s);
-    EXPECT_TRUE(arguments[1].endsWith(u".jpeg"_s));
+    EXPECT_EQ(arguments[1], u"/dev/fd/3"_s);
     EXPECT_EQ(arguments[2], u"--rect"_s);
     EXPECT_EQ(arguments[3], u"0,0,595,842"_s);
     EXPECT_EQ(readFile(folder.filePath(u"spooled"_s)), picture);
 
-    // The spool file goes with the job.
-    EXPECT_TRUE(QFile::exists(arguments[1]));
-    job.reset();
-    EXPECT_FALSE(QFile::exists(arguments[1]));
+    // The picture travels in a file without a name, which goes with the
+    // job however the program ends: no spool file is ever left.
+    EXPECT_TRUE(readFile(folder.filePath(u"spool"_s)).startsWith("/memfd:"));
+}
+
+TEST_F(VirtualPrinterTest, theProgramRunsInAGroupOfItsOwnBoundInMemoryAsGhostscriptIs)
+{
+    const QString program = folder.filePath(u"printer.sh"_s);
+    ASSERT_TRUE(writeFile(program,
+                          u"#!/bin/sh\n"
+                          "ulimit -v > '%1/memory'\n"
+                          "echo $$ $(ps -o pgid= $$) > '%1/group'\n"_s.arg(folder.path())
+                              .toUtf8(),
+                          true));
+    VirtualPrinter printer(program, QPageSize(QPageSize::A4));
+    auto job = printWholePage(printer, picture);
+    finish(untilFinished(job));
+    EXPECT_EQ(readFile(folder.filePath(u"memory"_s)).trimmed(),
+              QByteArray::number(VirtualPrintJob::MemoryLimit / 1024));
+    const QList<QByteArray> group = readFile(folder.filePath(u"group"_s)).simplified().split(' ');
+    ASSERT_EQ(group.size(), 2);
+    EXPECT_EQ(group[0], group[1]) << "the program leads a group of its own";
 }
 
 TEST_F(VirtualPrinterTest, aFailedJobCarriesTheProgramsLastLine)

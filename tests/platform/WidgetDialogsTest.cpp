@@ -32,6 +32,21 @@ protected:
         return shown ? dialog : nullptr;
     }
 
+    // The message box on screen; boxes are modeless, so it is found among
+    // the windows rather than as the modal one.
+    static QMessageBox *shownBox()
+    {
+        QMessageBox *box = nullptr;
+        (void)QTest::qWaitFor([&] {
+            const auto windows = QApplication::topLevelWidgets();
+            for (QWidget *window : windows)
+                if (auto *found = qobject_cast<QMessageBox *>(window); found && found->isVisible())
+                    box = found;
+            return box != nullptr;
+        });
+        return box;
+    }
+
     static QPushButton *button(QDialog *dialog, QDialogButtonBox::StandardButton which)
     {
         return dialog->findChild<QDialogButtonBox *>()->button(which);
@@ -173,15 +188,52 @@ TEST_F(WidgetDialogsTest, aQuestionTakenBackClosesAsNo)
 {
     Dialogs::Dismissal dismissal;
     auto asked = dialogs.question(u"Stop converting now?"_s, u"Pressling"_s, dismissal);
-    QPointer<QMessageBox> box;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); }));
+    QPointer<QMessageBox> box = shownBox();
+    ASSERT_TRUE(box);
     EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
     dismissal.close();
     EXPECT_EVENTUALLY(!box || !box->isVisible());
     if (box && box->isVisible()) // never wait for ever on a box left open
         box->button(QMessageBox::Yes)->click();
     EXPECT_EQ(finish(std::move(asked)), Dialogs::Answer::No);
+}
+
+TEST_F(WidgetDialogsTest, boxesArePlainTextModelessAndOfferTheirAction)
+{
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    auto answer = dialogs.report(u"Folder <b>x</b>\rnext line"_s, Dialogs::BoxStyle::Information,
+                                 u"Pressling"_s, u"Open Output Folder"_s);
+    QPointer<QMessageBox> box = shownBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box->text(), u"Folder <b>x</b>\nnext line"_s);
+
+    // A modal box would hold the window still, and the window system's
+    // close button with it.
+    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+
+    QAbstractButton *action = nullptr;
+    for (QAbstractButton *b : box->buttons())
+        if (b->text() == u"Open Output Folder"_s)
+            action = b;
+    ASSERT_NE(action, nullptr);
+    action->click();
+    EXPECT_EQ(finish(std::move(answer)), Dialogs::Answer::Action);
+}
+
+TEST_F(WidgetDialogsTest, theFilePickerOpensWhereFilesWereLastAddedFrom)
+{
+    TempTree tree({u"figures/a.eps"_s});
+    dialogs.setFilesStart([&] { return tree.path(u"figures"_s); });
+    auto task = dialogs.openFiles(u"Add EPS File(s)"_s, u"EPS Files (*.eps)"_s);
+    QFileDialog *dialog = shownFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->directory().absolutePath(), tree.path(u"figures"_s));
+    click(dialog, QDialogButtonBox::Cancel);
+    finish(std::move(task));
 }
 
 } // namespace

@@ -4,10 +4,15 @@
 #include "platform/keystore/PdfWriterKey.h"
 #include "platform/keystore/PdfWriterOptions.h"
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -67,11 +72,11 @@ TEST_F(PreferencesDialogTest, everyOptionRoundTripsThroughTheKeyAndTheDialog)
         Options options;
         QString paperSize;
     } table[] = {
-        {{u"letter"_s, u"300"_s, u"JPEG"_s, u"off"_s}, {}, u"letter"_s},
+        {{u"Letter, 8.5 x 11 in"_s, u"300"_s, u"JPEG"_s, u"off"_s}, {}, u"letter"_s},
         {{u"Fit to figure"_s, u"1200"_s, u"Lossless"_s, u"on"_s},
          {Options::Page::Figure, Options::Compression::Lossless, 1200, true},
          u"letter"_s},
-        {{u"a3"_s, u"72"_s, u"Lossless"_s, u"off"_s},
+        {{u"A3, 297 x 420 mm"_s, u"72"_s, u"Lossless"_s, u"off"_s},
          {Options::Page::Paper, Options::Compression::Lossless, 72, false},
          u"a3"_s},
     };
@@ -84,7 +89,8 @@ TEST_F(PreferencesDialogTest, everyOptionRoundTripsThroughTheKeyAndTheDialog)
     }
 
     PreferencesDialog cancelled(store);
-    choose(cancelled, {u"a5"_s, u"600"_s, u"JPEG"_s, u"on"_s}, QDialogButtonBox::Cancel);
+    choose(cancelled, {u"A5, 148 x 210 mm"_s, u"600"_s, u"JPEG"_s, u"on"_s},
+           QDialogButtonBox::Cancel);
     EXPECT_EQ(Options::read(store), table[2].options);
     EXPECT_EQ(paperSize(), u"a3"_s);
 }
@@ -93,10 +99,80 @@ TEST_F(PreferencesDialogTest, okKeepsAPaperThatFollowsTheSystemUnpinned)
 {
     PreferencesDialog dialog(store);
     const QStringList controls = shown(dialog);
-    EXPECT_EQ(controls[0], PaperSize::nameForPdfWriter(store));
+    EXPECT_EQ(controls[0], PaperSize::label(PaperSize::nameForPdfWriter(store)));
     choose(dialog, controls, QDialogButtonBox::Ok);
     EXPECT_EQ(store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::Page), u"paper"_s);
     EXPECT_FALSE(paperSize());
+}
+
+TEST_F(PreferencesDialogTest, papersByNameAndSizeAfterFitToFigure)
+{
+    const PreferencesDialog dialog(store);
+    const auto *paper = dialog.findChild<QComboBox *>(u"paper"_s);
+    EXPECT_EQ(paper->itemText(0), u"Fit to figure"_s);
+    QStringList shownPapers;
+    for (int i = 0; i < paper->count(); ++i)
+        shownPapers.append(paper->itemText(i));
+    for (const QString &label : {u"A4, 210 x 297 mm"_s, u"Letter, 8.5 x 11 in"_s,
+                                 u"DL envelope, 110 x 220 mm"_s, u"11 x 17 in"_s})
+        EXPECT_TRUE(shownPapers.contains(label)) << label.toStdString();
+}
+
+TEST_F(PreferencesDialogTest, vectorPagesDisableResolutionAndCompression)
+{
+    Options vector;
+    vector.vectorPages = true;
+    ASSERT_EQ(vector.write(store), QString());
+    PreferencesDialog dialog(store);
+    auto *resolution = dialog.findChild<QSpinBox *>(u"resolution"_s);
+    auto *compression = dialog.findChild<QComboBox *>(u"compression"_s);
+    EXPECT_FALSE(resolution->isEnabled());
+    EXPECT_FALSE(compression->isEnabled());
+    dialog.findChild<QCheckBox *>(u"vectorPages"_s)->setChecked(false);
+    EXPECT_TRUE(resolution->isEnabled());
+    EXPECT_TRUE(compression->isEnabled());
+}
+
+// Contrast as the web's accessibility guidelines measure it.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &colour) {
+        const auto linear = [](double c) {
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const auto [dark, light] = std::minmax({luminance(a), luminance(b)});
+    return (light + 0.05) / (dark + 0.05);
+}
+
+TEST_F(PreferencesDialogTest, theHintReadsWellInALightAndADarkPalette)
+{
+    PreferencesDialog dialog(store);
+    const auto *hint = dialog.findChild<QLabel *>(u"hint"_s);
+    for (const QColor button : {QColor(0xef, 0xef, 0xef), QColor(0x35, 0x35, 0x35)}) {
+        dialog.setPalette(QPalette(button));
+        const QPalette::ColorGroup group =
+            hint->isEnabled() ? QPalette::Active : QPalette::Disabled;
+        EXPECT_GE(contrast(hint->palette().color(group, hint->foregroundRole()),
+                           dialog.palette().color(QPalette::Window)),
+                  4.5)
+            << button.name().toStdString();
+    }
+}
+
+TEST_F(PreferencesDialogTest, theWindowMatchesItsMenuEntryAndHasTheIcon)
+{
+    QFile entry(u"%1/%2.desktop"_s.arg(QString::fromUtf8(PRESSLING_RESOURCES_DIR),
+                                       QString::fromUtf16(PreferencesDialog::DesktopEntry)));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(entry.readAll());
+    PreferencesDialog::identifyApplication();
+    EXPECT_TRUE(text.contains(u"\nStartupWMClass="_s + QGuiApplication::applicationName() + u'\n'));
+    EXPECT_EQ(QGuiApplication::desktopFileName(),
+              QString::fromUtf16(PreferencesDialog::DesktopEntry));
+    EXPECT_FALSE(PreferencesDialog(store).windowIcon().isNull());
 }
 
 TEST(PdfWriterOptions, missingOrUnknownValuesReadAsTheDefaults)

@@ -22,6 +22,7 @@ public:
         QString text; // message text or prompt
         QString title;
         BoxStyle style = BoxStyle::OkOnly;
+        QString action; // the extra button of a report, if any
     };
 
     FakeDialogs();
@@ -29,6 +30,8 @@ public:
 
     QCoro::Task<Answer> messageBox(QString text, BoxStyle style, QString title) override;
     QCoro::Task<Answer> question(QString text, QString title, Dismissal &dismissal) override;
+    QCoro::Task<Answer> report(QString text, BoxStyle style, QString title,
+                               QString action) override;
     QCoro::Task<QString> inputBox(QString prompt, QString title, QString defaultText) override;
     QCoro::Task<QStringList> openFiles(QString title, QString filter) override;
     QCoro::Task<QString> browseForFolder(QString title) override;

@@ -31,6 +31,7 @@ private:
 class FakePrinter : public PrinterStage
 {
 public:
+    QString checkOutputFolder(QString) const override { return folderRefusal; }
     QCoro::Task<> handshake(QString outputPath, ErrorTrap &trap) override;
     QCoro::Task<Outcome> print(QString outputPath, ErrorTrap &trap) override;
     void cancel() override { ++cancels; }
@@ -39,4 +40,5 @@ public:
     int cancels = 0;
     QStringList printed;
     Outcome outcome = Outcome::Printed;
+    QString folderRefusal;
 };

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 // Writes `contents` to `path`, replacing what was there; an executable file
 // can be run by its owner, group and others. Returns whether it worked.
@@ -31,6 +32,12 @@ inline QByteArray readFile(const QString &path)
 // The folder where the build put the programs and the files that ship beside
 // them. ctest names it in PRESSLING_STAGE_DIR; a test program started by hand
 // falls back on the folder it was built with.
+// The rasterising script and the PostScript files it runs, as they ship in
+// the program's folder.
+inline const QStringList ShippedScript{
+    QStringLiteral("ps/eps2jpg.sh"), QStringLiteral("ps/place.ps"),
+    QStringLiteral("ps/smooth-hairlines.ps"), QStringLiteral("ps/crisp-dots.ps")};
+
 inline QString builtStageDir()
 {
     const QString named = qEnvironmentVariable("PRESSLING_STAGE_DIR");
