@@ -99,8 +99,12 @@ void VirtualPrintJob::start(const QByteArray &picture, const QByteArray &, const
     // dies with this program: a job whose run has gone must never publish.
     m_process.setChildProcessModifier([parent = ::getpid(), job = m_spool, keyHandle] {
         ChildGroups::enterOwnGroup(parent, SIGKILL);
+#ifndef __SANITIZE_ADDRESS__
+        // Not in a build with AddressSanitizer, whose shadow memory takes far
+        // more address space than any bound at its start.
         const rlimit memory{rlim_t(MemoryLimit), rlim_t(MemoryLimit)};
         ::setrlimit(RLIMIT_AS, &memory);
+#endif
         // dup2() clears close-on-exec, except on a descriptor given to itself.
         if (job == JobDescriptor)
             ::fcntl(job, F_SETFD, 0);

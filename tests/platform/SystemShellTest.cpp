@@ -211,8 +211,8 @@ TEST_F(SystemShellTest, destroyingARunningChildKillsItAndAbandonsItsWaiters)
     };
     // Never resumed, so never freed: kept reachable on purpose, so that the
     // leak checker does not count what this test abandons by design.
-    static const auto *const pending = new QCoro::Task<>(waiter(child.get(), &resumed));
-    (void)pending;
+    static QCoro::Task<> *volatile pending = nullptr;
+    pending = new QCoro::Task<>(waiter(child.get(), &resumed));
     child.reset();
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {

@@ -128,8 +128,13 @@ TEST_F(VirtualPrinterTest, theProgramRunsInAGroupOfItsOwnBoundInMemoryAsGhostscr
     VirtualPrinter printer(program, QPageSize(QPageSize::A4));
     auto job = printWholePage(printer, picture);
     finish(untilFinished(job));
-    EXPECT_EQ(readFile(folder.filePath(u"memory"_s)).trimmed(),
-              QByteArray::number(VirtualPrintJob::MemoryLimit / 1024));
+#ifdef __SANITIZE_ADDRESS__
+    // AddressSanitizer's shadow memory leaves no room for a bound.
+    const QByteArray bound = "unlimited";
+#else
+    const QByteArray bound = QByteArray::number(VirtualPrintJob::MemoryLimit / 1024);
+#endif
+    EXPECT_EQ(readFile(folder.filePath(u"memory"_s)).trimmed(), bound);
     const QList<QByteArray> group = readFile(folder.filePath(u"group"_s)).simplified().split(' ');
     ASSERT_EQ(group.size(), 2);
     EXPECT_EQ(group[0], group[1]) << "the program leads a group of its own";
