@@ -214,12 +214,10 @@ TEST_F(SystemShellTest, destroyingARunningChildKillsItAndAbandonsItsWaiters)
     static QCoro::Task<> *volatile pending = nullptr;
     pending = new QCoro::Task<>(waiter(child.get(), &resumed));
     child.reset();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            const QByteArray state = readFile(stat);
-            return state.isEmpty() || state.contains(") Z ");
-        },
-        10000));
+    // Killed and reaped: the process is gone from /proc, and the process
+    // object that reaped it deletes itself later.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(stat).isEmpty(); }, 10000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(resumed);
 }
 
