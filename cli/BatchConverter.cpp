@@ -43,14 +43,17 @@ QList<QString> outputPaths(const InputList &list, const QString &folderText)
 
 } // namespace
 
+BatchConverter::BatchConverter(WorkerSource workers, QString outputFolderText, Streams streams,
+                               QObject *parent)
+    : QObject(parent), m_streams(streams), m_workerSource(std::move(workers)),
+      m_outputFolderText(std::move(outputFolderText)), m_list(new InputList(this))
+{}
+
 BatchConverter::BatchConverter(QList<ConversionStages> workers, QString outputFolderText,
                                Streams streams, QObject *parent)
-    : QObject(parent), m_streams(streams), m_outputFolderText(std::move(outputFolderText)),
-      m_list(new InputList(this))
-{
-    for (const ConversionStages &stages : workers)
-        m_workers.push_back(std::make_unique<BatchWorker>(stages, m_outputFolderText));
-}
+    : BatchConverter([workers](int) { return std::optional(workers); }, std::move(outputFolderText),
+                     streams, parent)
+{}
 
 BatchConverter::~BatchConverter() = default;
 
@@ -64,13 +67,30 @@ void BatchConverter::requestStop()
 QCoro::Task<int> BatchConverter::convert(QStringList paths)
 {
     for (const QString &path : paths) {
-        if (QFileInfo(path).isDir())
-            m_list->addMany(co_await FilesInTree(path, u"*.eps"_s));
-        else
+        if (!QFileInfo(path).isDir()) {
             m_list->add(path);
+            continue;
+        }
+        TreeFiles tree = co_await FilesInTree(path, u"*.eps"_s);
+        for (const TreeFiles::PassedOver &entry : std::as_const(tree.passedOver)) {
+            EntryResult result;
+            result.inputPath = entry.path;
+            result.reason = entry.why;
+            m_passedOver.append({result, m_list->count() + entry.before});
+        }
+        m_list->addMany(std::move(tree.files));
     }
     m_clock.start();
     const int listed = m_list->count();
+    m_failed = int(m_passedOver.size());
+    // The workers are made only now: how many can help depends on the list.
+    if (listed > 0 && !m_stopRequested) {
+        const std::optional<QList<ConversionStages>> stages = m_workerSource(listed);
+        if (!stages)
+            co_return 1;
+        for (const ConversionStages &each : *stages)
+            m_workers.push_back(std::make_unique<BatchWorker>(each, m_outputFolderText));
+    }
     m_results.assign(listed, std::nullopt);
     m_queue = std::make_unique<EntryQueue>(outputPaths(*m_list, m_outputFolderText));
     if (m_stopRequested)
@@ -87,19 +107,22 @@ QCoro::Task<int> BatchConverter::convert(QStringList paths)
     // Entries left waiting behind a stop leave gaps; those after them that
     // did finish are still said.
     for (; m_printed < listed; ++m_printed) {
+        printPassedOverBefore(m_printed);
         if (m_results[m_printed])
             printResult(*m_results[m_printed]);
     }
+    printPassedOverBefore(listed);
     clearProgressLine();
-    const int missed = listed - m_converted - m_failed; // stopped before they started
-    m_streams.out << u"converted %1, failed %2, %3 s"_s.arg(m_converted)
-                         .arg(m_failed + missed)
-                         .arg(m_clock.elapsed() / 1000.0, 0, 'f', 1)
-                  << Qt::endl;
+    const int entries = listed + int(m_passedOver.size());
+    const int missed = entries - m_converted - m_failed; // stopped before they started
+    m_streams.errors << u"converted %1, failed %2, %3 s"_s.arg(m_converted)
+                            .arg(m_failed + missed)
+                            .arg(m_clock.elapsed() / 1000.0, 0, 'f', 1)
+                     << Qt::endl;
     checkOutput();
     if (m_outputFailed)
         co_return 2;
-    co_return m_converted == listed &&listed > 0 ? 0 : 1;
+    co_return m_converted == entries &&entries > 0 ? 0 : 1;
 }
 
 QCoro::Task<> BatchConverter::work(int worker)
@@ -123,12 +146,27 @@ void BatchConverter::finish(int position, const EntryResult &result)
 {
     ++(result.converted ? m_converted : m_failed);
     m_results[position - 1] = result;
+    printReady();
+    showProgress();
+}
+
+void BatchConverter::printReady()
+{
+    printPassedOverBefore(m_printed);
     while (m_printed < int(m_results.size()) && m_results[m_printed]) {
         printResult(*m_results[m_printed]);
         m_results[m_printed].reset();
         ++m_printed;
+        printPassedOverBefore(m_printed);
     }
-    showProgress();
+}
+
+void BatchConverter::printPassedOverBefore(int position)
+{
+    for (; m_passedOverPrinted < m_passedOver.size() &&
+           m_passedOver[m_passedOverPrinted].before <= position;
+         ++m_passedOverPrinted)
+        printResult(m_passedOver[m_passedOverPrinted].result);
 }
 
 void BatchConverter::showProgress()
@@ -136,7 +174,7 @@ void BatchConverter::showProgress()
     if (!m_streams.terminal)
         return;
     m_streams.out << u"\r\x1b[K[%1/%2] %3 failed  %4 s"_s.arg(m_converted + m_failed)
-                         .arg(m_list->count())
+                         .arg(m_list->count() + m_passedOver.size())
                          .arg(m_failed)
                          .arg(m_clock.elapsed() / 1000.0, 0, 'f', 1);
     m_streams.out.flush();

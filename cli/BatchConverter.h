@@ -1,7 +1,9 @@
 #pragma once
 
 #include "convert/ConversionStages.h"
+#include "convert/EntryConverter.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QCoro/QCoroTask>
@@ -14,13 +16,13 @@
 class BatchWorker;
 class EntryQueue;
 class InputList;
-struct EntryResult;
 
 // `pressling --convert`: the list converted by one worker per set of stages,
 // each through the EntryConverter the window's run uses too, all on this one
 // event loop (the work itself is done by the workers' child processes). It
 // prints one line per entry in the order of the list, whatever order they
-// finish in, and a summary at the end.
+// finish in, and a summary on the error output at the end, so the output
+// holds the entries' lines alone.
 class BatchConverter : public QObject
 {
     Q_OBJECT
@@ -33,8 +35,14 @@ public:
         bool terminal = false; // the output is a terminal: show a live progress line
     };
 
-    // One worker per entry of `workers`: each set of stages is used by
-    // one worker alone.
+    // Makes the workers' stages once the list is known (`entries` files to
+    // convert), each set used by one worker alone; none when they cannot be
+    // made, the reason said already.
+    using WorkerSource = std::function<std::optional<QList<ConversionStages>>(int entries)>;
+
+    BatchConverter(WorkerSource workers, QString outputFolderText, Streams streams,
+                   QObject *parent = nullptr);
+    // One worker per entry of `workers`, whatever the list's length.
     BatchConverter(QList<ConversionStages> workers, QString outputFolderText, Streams streams,
                    QObject *parent = nullptr);
     ~BatchConverter() override;
@@ -42,6 +50,7 @@ public:
     // Lists the paths (a file as it is, a folder with the *.eps files of its
     // whole tree), converts them and returns the exit status: 0 when every
     // entry became a PDF, 1 otherwise, 2 when the output could not be written.
+    // A folder's *.eps entries that are not files each get a failed line.
     QCoro::Task<int> convert(QStringList paths);
 
     // Every worker ends after its current entry; the summary is still printed.
@@ -58,17 +67,29 @@ private:
     void checkOutput();
     QCoro::Task<> work(int worker);
     void finish(int position, const EntryResult &result);
+    void printReady();
+    void printPassedOverBefore(int position);
     void printResult(const EntryResult &result);
     void showProgress();
     void clearProgressLine();
 
     Streams m_streams;
+    WorkerSource m_workerSource;
     QString m_outputFolderText;
     std::vector<std::unique_ptr<BatchWorker>> m_workers;
     InputList *m_list = nullptr;
     std::unique_ptr<EntryQueue> m_queue;
     // Finished entries whose line waits for those before it.
     std::vector<std::optional<EntryResult>> m_results;
+    // Entries a folder scan passed over, each said before the list's entry
+    // `before` (from 0).
+    struct PassedOver
+    {
+        EntryResult result;
+        int before = 0;
+    };
+    QList<PassedOver> m_passedOver;
+    qsizetype m_passedOverPrinted = 0;
     int m_printed = 0;
     QElapsedTimer m_clock;
     int m_converted = 0;

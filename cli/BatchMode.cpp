@@ -124,20 +124,28 @@ int runBatchMode(int &, char **argv, const CommandLineRequest &request)
     // event loop drives them all.
     const PdfWriterOptions options =
         request.outputOptions(PdfWriterOptions::read(*system.registry));
-    const int jobs = request.jobs > 0 ? request.jobs : defaultJobs();
+    // The workers are made once the list is known: one per file at most,
+    // and no more than can help (each takes its time to start).
     std::vector<std::unique_ptr<PrivatePipeline>> pipelines;
-    QList<ConversionStages> stages;
-    for (int i = 0; i < jobs; ++i) {
-        pipelines.push_back(std::make_unique<PrivatePipeline>(system, options));
-        if (const QString notice = pipelines.back()->notice(); i == 0 && !notice.isEmpty())
-            errors << "pressling: " << notice << Qt::endl;
-        if (const QString why = pipelines.back()->error(); !why.isEmpty()) {
-            errors << "pressling: " << why << Qt::endl;
-            return 1;
+    const auto makeWorkers = [&](int entries) -> std::optional<QList<ConversionStages>> {
+        const WorkerCount count = workersFor(request.jobs, entries, defaultJobs());
+        if (!count.note.isEmpty())
+            errors << "pressling: " << count.note << Qt::endl;
+        QList<ConversionStages> stages;
+        for (int i = 0; i < count.workers; ++i) {
+            pipelines.push_back(std::make_unique<PrivatePipeline>(system, options));
+            if (const QString notice = pipelines.back()->notice(); i == 0 && !notice.isEmpty())
+                errors << "pressling: " << notice << Qt::endl;
+            if (const QString why = pipelines.back()->error(); !why.isEmpty()) {
+                errors << "pressling: " << why << Qt::endl;
+                return std::nullopt;
+            }
+            stages.append(pipelines.back()->stages());
         }
-        stages.append(pipelines.back()->stages());
-    }
-    BatchConverter converter(stages, *folderText, {out, errors, bool(::isatty(STDOUT_FILENO))});
+        return stages;
+    };
+    BatchConverter converter(makeWorkers, *folderText,
+                             {out, errors, bool(::isatty(STDOUT_FILENO))});
 
     StopSignal stop;
     QObject::connect(&stop, &StopSignal::stopRequested, &converter, [&] {

@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -188,6 +190,26 @@ PdfWriterOptions CommandLineRequest::outputOptions(PdfWriterOptions stored) cons
     return stored;
 }
 
+WorkerCount workersFor(int asked, int entries, int processors)
+{
+    // A worker is a Ghostscript and a printer program that mostly compute:
+    // past the processors they only take turns, while each holds its memory
+    // and its run folder and takes its time to start. Four per processor
+    // still keeps the processors busy while workers wait on a slow (network)
+    // disk; more only slows the start.
+    constexpr int WorkersPerProcessor = 4;
+    const int wanted = asked > 0 ? asked : processors;
+    const int perProcessor = WorkersPerProcessor * std::max(1, processors);
+    WorkerCount count;
+    count.workers = std::max(1, std::min({wanted, entries, perProcessor}));
+    if (asked > 0 && count.workers < asked)
+        count.note =
+            u"--jobs %1 lowered to %2 (%3)"_s.arg(asked)
+                .arg(count.workers)
+                .arg(count.workers == entries ? u"one per file"_s : u"four per processor"_s);
+    return count;
+}
+
 QString usageText()
 {
     return u"Usage: pressling [--convert [--output FOLDER] [OPTION]... [--] PATH...]\n"
@@ -203,7 +225,8 @@ QString usageText()
            "                     (crisp edges; small for figures of few colours, large\n"
            "                     for big pages of many)\n"
            "  --resolution DPI   render at DPI dots per inch, %1 to %2 (default %3)\n"
-           "  -j, --jobs N       convert N files at once (default: one per processor)\n"
+           "  -j, --jobs N       convert N files at once (default: one per processor; never\n"
+           "                     more than the files, nor four per processor)\n"
            "  --vector           keep the figure's vector graphics, text and fonts instead\n"
            "                     of rendering it (smallest files, searchable text)\n"
            "  --                 end of the options: every later argument is a PATH, even\n"
@@ -224,6 +247,9 @@ QString usageText()
            "The lines come in the order of the PATHs whatever order the files finish in.\n"
            "Files whose PDFs would have the same name are converted one after another in\n"
            "that order, so the last of them is the PDF that stays, as with --jobs 1.\n"
+           "\n"
+           "A summary closes the run on the error output, so the output holds only\n"
+           "the files' lines.\n"
            "\n"
            "Exit status: 0 when every file became a PDF, 1 when any failed, 2 for a usage\n"
            "error or when the lines cannot be written. Ctrl+C stops after the current\n"

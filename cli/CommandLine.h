@@ -37,5 +37,17 @@ struct CommandLineRequest
 // Reads the arguments that follow the program name.
 CommandLineRequest parseCommandLine(const QStringList &arguments);
 
+// How many workers a run starts, and when that is fewer than the user asked
+// for, a note saying so ("" otherwise).
+struct WorkerCount
+{
+    int workers = 1;
+    QString note;
+};
+
+// `asked`: --jobs, 0 when not given (then one per processor); `entries`: the
+// files to convert (at least 1); `processors`: those the run may use.
+WorkerCount workersFor(int asked, int entries, int processors);
+
 // The text of --help.
 QString usageText();

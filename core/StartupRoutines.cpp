@@ -1,11 +1,11 @@
 #include "core/StartupRoutines.h"
 
 #include "platform/Clock.h"
+#include "platform/keystore/UserFolders.h"
 #include "platform/RandomSource.h"
 #include "platform/Shell.h"
 
 #include <cmath>
-#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -35,7 +35,7 @@ QString DefaultOutputFolder()
 {
     const QString buffer = SpecialFolderPath(SpecialFolder::Desktop);
     const qsizetype end = buffer.lastIndexOf(QChar(0));
-    QString folder = end >= 0 ? buffer.left(end) : QDir::homePath();
+    QString folder = end >= 0 ? buffer.left(end) : UserFolders::home();
     if (!folder.endsWith(u'/'))
         folder += u'/';
     return folder;

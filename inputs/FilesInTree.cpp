@@ -6,22 +6,24 @@
 #include "inputs/TimeSlice.h"
 #include "platform/PathText.h"
 
-QCoro::Task<QStringList> FilesInTree(QString folder, QString pattern)
+QCoro::Task<TreeFiles> FilesInTree(QString folder, QString pattern)
 {
     QStringList top;
     top.append(withoutTrailingSlashes(folder) + u'/');
     const QStringList folders = co_await CollectSubfolders(top, true);
-    QStringList files;
+    TreeFiles found;
     TimeSlice slice;
     for (const QString &each : folders) {
         ScannedFiles scan(each, pattern);
         while (!scan.atEnd()) {
-            const QStringList found = scan.next(slice.deadline());
-            for (const QString &file : found)
-                files.append(RepairRoot(file));
+            const QStringList files = scan.next(slice.deadline());
+            for (const QString &file : files)
+                found.files.append(RepairRoot(file));
             if (slice.used())
                 co_await slice.yield();
         }
+        for (const DirectoryListing::PassedOver &entry : scan.passedOver())
+            found.passedOver.append({RepairRoot(entry.name), entry.why, int(found.files.size())});
     }
-    co_return files;
+    co_return found;
 }

@@ -15,3 +15,15 @@ QStringList ScannedFiles::next(QDeadlineTimer deadline)
     }
     return files;
 }
+
+QList<DirectoryListing::PassedOver> ScannedFiles::passedOver() const
+{
+    QList<DirectoryListing::PassedOver> found;
+    for (DirectoryListing::PassedOver entry : m_listing.passedOver()) {
+        if (entry.name.startsWith(u'~'))
+            continue;
+        entry.name = m_folder + entry.name;
+        found.append(std::move(entry));
+    }
+    return found;
+}

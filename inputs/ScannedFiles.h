@@ -23,6 +23,11 @@ public:
     // Every file has been handed out.
     bool atEnd() const { return m_listing.atEnd(); }
 
+    // The matching entries that are not files (pipes, sockets, devices,
+    // dangling links), joined to the folder, each with why; whole once
+    // atEnd(). The window passes over them; the command line says so.
+    QList<DirectoryListing::PassedOver> passedOver() const;
+
 private:
     QString m_folder;
     DirectoryListing::Listing m_listing;

@@ -5,6 +5,7 @@
 #include "cli/CommandLine.h"
 #include "convert/ConversionPipeline.h"
 #include "platform/keystore/Display.h"
+#include "platform/keystore/UserFolders.h"
 #include "platform/SystemServices.h"
 
 #include <cstdio>
@@ -28,6 +29,14 @@ QStringList argumentsAfterProgram(int argc, char *argv[])
 int main(int argc, char *argv[])
 {
     const CommandLineRequest request = parseCommandLine(argumentsAfterProgram(argc, argv));
+    // The settings, the caches and the run folders all live under the home
+    // folder: without one there is nowhere safe to put them.
+    const bool needsHome = request.action == CommandLineRequest::Action::Convert ||
+                           request.action == CommandLineRequest::Action::Window;
+    if (const QString why = UserFolders::missingHomeReason(); needsHome && !why.isEmpty()) {
+        std::fprintf(stderr, "pressling: %s\n", qPrintable(why));
+        return 1;
+    }
     switch (request.action) {
     case CommandLineRequest::Action::Help:
         std::fputs(qPrintable(usageText()), stdout);

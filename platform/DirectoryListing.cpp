@@ -1,6 +1,7 @@
 #include "platform/DirectoryListing.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <QFile>
@@ -106,31 +107,72 @@ public:
         return nullptr;
     }
 
-    // Plain files and folders, links to them included; sockets, pipes,
-    // devices and dangling links are neither.
-    bool isOfKind(const dirent &entry, Kinds kinds) const
+    // What the entry is, a link's target taken for the link. Only links
+    // (and file systems that keep no type) cost a look at the entry itself.
+    struct Type
     {
-        unsigned char type = entry.d_type;
-        if (type == DT_LNK || type == DT_UNKNOWN) {
+        unsigned char type = DT_UNKNOWN;
+        bool link = false;
+        int error = 0; // the target could not be looked at
+    };
+    Type typeOf(const dirent &entry) const
+    {
+        Type found{entry.d_type, entry.d_type == DT_LNK, 0};
+        if (entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN) {
             struct stat target;
-            if (::fstatat(::dirfd(m_folder), entry.d_name, &target, 0) != 0)
-                return false;
-            type = S_ISREG(target.st_mode) ? DT_REG : S_ISDIR(target.st_mode) ? DT_DIR : DT_UNKNOWN;
+            if (::fstatat(::dirfd(m_folder), entry.d_name, &target, 0) != 0) {
+                found.type = DT_UNKNOWN;
+                found.error = errno;
+            } else {
+                found.type = IFTODT(target.st_mode);
+            }
         }
-        switch (kinds) {
-        case Kinds::Files:
-            return type == DT_REG;
-        case Kinds::FilesAndFolders:
-            return type == DT_REG || type == DT_DIR;
-        case Kinds::Folders:
-            return type == DT_DIR;
-        }
-        return false;
+        return found;
     }
 
 private:
     DIR *m_folder;
 };
+
+// Plain files and folders, links to them included; sockets, pipes, devices
+// and dangling links are neither.
+bool isOfKind(unsigned char type, Kinds kinds)
+{
+    switch (kinds) {
+    case Kinds::Files:
+        return type == DT_REG;
+    case Kinds::FilesAndFolders:
+        return type == DT_REG || type == DT_DIR;
+    case Kinds::Folders:
+        return type == DT_DIR;
+    }
+    return false;
+}
+
+QString whyNotAFile(const FolderReader::Type &type)
+{
+    if (type.error == ENOENT)
+        return u"a link that leads nowhere"_s;
+    if (type.error != 0)
+        return u"a link that cannot be followed: %1"_s.arg(
+            QString::fromLocal8Bit(std::strerror(type.error)));
+    QString kind;
+    switch (type.type) {
+    case DT_FIFO:
+        kind = u"a named pipe"_s;
+        break;
+    case DT_SOCK:
+        kind = u"a socket"_s;
+        break;
+    case DT_CHR:
+    case DT_BLK:
+        kind = u"a device"_s;
+        break;
+    default:
+        kind = u"something"_s;
+    }
+    return (type.link ? u"a link to "_s : QString()) + kind + u", not a file"_s;
+}
 
 // Few enough that what a caller does with each name (a path joined, a
 // folder's real path looked up) stays well inside a slice of its time.
@@ -167,6 +209,8 @@ struct Listing::State
     FolderReader entries;
     bool reading = true;
     std::vector<Entry> run;
+    using Other = std::pair<Entry, QString>; // and why it is not a file
+    std::vector<Other> others;
     std::vector<std::vector<Entry>> runs;
     std::vector<std::size_t> positions;
     // The runs not yet handed out whole, the one with the next name first.
@@ -184,11 +228,18 @@ void Listing::State::read(QDeadlineTimer deadline)
         const QString name = QFile::decodeName(entry->d_name);
         if (kinds != Kinds::Files && isHidden(name))
             continue;
-        if (matcher.matches(name) && entries.isOfKind(*entry, kinds))
+        if (!matcher.matches(name))
+            continue;
+        const FolderReader::Type type = entries.typeOf(*entry);
+        if (isOfKind(type.type, kinds))
             run.push_back(orderedEntry(name));
+        else if (kinds == Kinds::Files && type.type != DT_DIR)
+            others.push_back({orderedEntry(name), whyNotAFile(type)});
     } while (!deadline.hasExpired());
     closeRun();
     if (!reading) {
+        std::sort(others.begin(), others.end(),
+                  [](const Other &a, const Other &b) { return a.first < b.first; });
         positions.assign(runs.size(), 0);
         for (std::size_t i = 0; i < runs.size(); ++i)
             heads.push_back(i);
@@ -240,6 +291,14 @@ QStringList Listing::next(QDeadlineTimer deadline)
 bool Listing::atEnd() const
 {
     return !d->reading && d->heads.empty();
+}
+
+QList<PassedOver> Listing::passedOver() const
+{
+    QList<PassedOver> found;
+    for (const State::Other &other : d->others)
+        found.append({other.first.second, other.second});
+    return found;
 }
 
 QStringList names(const QString &folder, const QString &pattern, Kinds kinds)

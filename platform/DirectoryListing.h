@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <QDeadlineTimer>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +17,14 @@ enum class Kinds
     Files,           // plain files, hidden ones too
     FilesAndFolders, // plain files and folders, hidden ones left out
     Folders,         // folders (links to folders too), hidden ones left out
+};
+
+// An entry a listing of files leaves out although its name matches: a pipe, a
+// socket, a device, or a link that leads to one of those or nowhere.
+struct PassedOver
+{
+    QString name;
+    QString why; // e.g. "a named pipe, not a file"
 };
 
 // Bare names of the entries of `folder` matching `pattern`. A folder that
@@ -42,6 +51,10 @@ public:
 
     // Every name has been handed out.
     bool atEnd() const;
+
+    // With Kinds::Files, the matching entries that are neither files nor
+    // folders, in the listing's order; whole once atEnd().
+    QList<PassedOver> passedOver() const;
 
 private:
     struct State;

@@ -3,19 +3,18 @@
 #include "platform/Dialogs.h"
 #include "platform/IniSettingsStore.h"
 #include "platform/keystore/IniRegistryStore.h"
+#include "platform/keystore/UserFolders.h"
 #include "platform/SystemClock.h"
 #include "platform/SystemRandom.h"
 #include "platform/SystemShell.h"
 
 #include <QCoreApplication>
-#include <QStandardPaths>
 
 SystemServices::SystemServices(std::unique_ptr<Dialogs> dialogs,
                                SystemPrinterCollection::PrintService printService)
     : m_dialogs(std::move(dialogs)), m_shell(std::make_unique<SystemShell>()),
       // The user's own configuration folder ($XDG_CONFIG_HOME, else ~/.config).
-      m_settings(std::make_unique<IniSettingsStore>(
-          QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))),
+      m_settings(std::make_unique<IniSettingsStore>(UserFolders::configHome())),
       m_clock(std::make_unique<SystemClock>()), m_random(std::make_unique<SystemRandom>()),
       m_registry(std::make_unique<IniRegistryStore>())
 {

@@ -10,6 +10,7 @@
 #include "platform/keystore/PaperSize.h"
 #include "platform/keystore/PdfWriterKey.h"
 #include "platform/keystore/PdfWriterOptions.h"
+#include "platform/keystore/UserFolders.h"
 #include "PrinterWindows.h"
 #include "PublishFile.h"
 
@@ -134,6 +135,11 @@ int main(int argc, char *argv[])
         std::fputs(qPrintable(JobRequest::usage()), stdout);
         return Written;
     }
+    // The key lives under the home folder unless the sender named a folder
+    // of its own for it.
+    if (const QString why = UserFolders::missingHomeReason();
+        qEnvironmentVariableIsEmpty(IniRegistryStore::RootVariable) && !why.isEmpty())
+        return say(why, JobFailed);
     if (request->preferencesWanted)
         return showPreferences(argc, argv);
 

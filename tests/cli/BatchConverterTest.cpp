@@ -6,6 +6,10 @@
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -34,11 +38,12 @@ TEST_F(BatchConverterTest, everyEntryConvertedMeansStatusZero)
 {
     EXPECT_EQ(convert({u"/eps/a.eps"_s, u"/eps/b.eps"_s}), 0);
     const QStringList lines = outputLines();
-    ASSERT_EQ(lines.size(), 3);
+    ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], u"ok\t/eps/a.eps\t/out/a.pdf"_s);
     EXPECT_EQ(lines[1], u"ok\t/eps/b.eps\t/out/b.pdf"_s);
-    EXPECT_TRUE(lines[2].startsWith(u"converted 2, failed 0, "_s)) << lines[2].toStdString();
-    EXPECT_TRUE(errorText.isEmpty());
+    // The error output holds the summary alone.
+    EXPECT_TRUE(errorText.startsWith(u"converted 2, failed 0, "_s)) << errorText.toStdString();
+    EXPECT_EQ(errorText.count(u'\n'), 1) << errorText.toStdString();
 }
 
 TEST_F(BatchConverterTest, aFailedEntryGivesItsStepAndReasonAndStatusOne)
@@ -52,11 +57,11 @@ TEST_F(BatchConverterTest, aFailedEntryGivesItsStepAndReasonAndStatusOne)
     };
     EXPECT_EQ(convert({u"/eps/bad.eps"_s, u"/eps/README"_s, u"/eps/good.eps"_s}), 1);
     const QStringList lines = outputLines();
-    ASSERT_EQ(lines.size(), 4);
+    ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], u"failed\t/eps/bad.eps\t152\tFile not found"_s);
     EXPECT_EQ(lines[1], u"failed\t/eps/README\t126\tInvalid procedure call or argument"_s);
     EXPECT_EQ(lines[2], u"ok\t/eps/good.eps\t/out/good.pdf"_s);
-    EXPECT_TRUE(lines[3].startsWith(u"converted 1, failed 2, "_s));
+    EXPECT_TRUE(errorText.startsWith(u"converted 1, failed 2, "_s));
 }
 
 TEST_F(BatchConverterTest, eachNameKeepsItsOneLineWhateverItHolds)
@@ -85,7 +90,7 @@ TEST_F(BatchConverterTest, eachNameKeepsItsOneLineWhateverItHolds)
         EXPECT_EQ(convert({u"/eps/"_s + row.raw + u".eps"_s, u"/bad/"_s + row.raw + u".eps"_s}), 1);
         const QString said = output.mid(before);
         const QStringList lines = said.split(u'\n');
-        ASSERT_EQ(lines.size(), 4) << row.kind << ": " << said.toStdString();
+        ASSERT_EQ(lines.size(), 3) << row.kind << ": " << said.toStdString();
         EXPECT_EQ(lines[0], u"ok\t/eps/%1.eps\t/out/%1.pdf"_s.arg(row.written)) << row.kind;
         EXPECT_EQ(lines[1], u"failed\t/bad/%1.eps\t152\tFile not found"_s.arg(row.written))
             << row.kind;
@@ -99,6 +104,32 @@ TEST_F(BatchConverterTest, aFolderBringsTheEpsFilesOfItsWholeTree)
     EXPECT_EQ(convert({tree.root()}), 0);
     EXPECT_EQ(rasteriser.inputs,
               (QStringList{tree.path(u"top.eps"_s), tree.path(u"sub/DEEP.EPS"_s)}));
+}
+
+TEST_F(BatchConverterTest, aFoldersEntriesThatAreNotFilesEachGetAFailedLineInTheirPlace)
+{
+    TempTree tree({u"a.eps"_s, u"sub/e.eps"_s});
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tree.path(u"b.eps"_s)).constData(), 0600), 0);
+    ASSERT_TRUE(tree.link(u"c.eps"_s, u"gone.eps"_s));
+    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(tree.path(u"d.eps"_s));
+    ASSERT_LT(socketPath.size(), qsizetype(sizeof address.sun_path));
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_TRUE(tree.link(u"~f.eps"_s, u"gone.eps"_s)); // left out as "~" files are
+
+    EXPECT_EQ(convert({tree.root()}), 1);
+    ::close(socketFd);
+    EXPECT_EQ(rasteriser.inputs, (QStringList{tree.path(u"a.eps"_s), tree.path(u"sub/e.eps"_s)}));
+    EXPECT_EQ(outputLines(),
+              (QStringList{u"ok\t%1\t/out/a.pdf"_s.arg(tree.path(u"a.eps"_s)),
+                           u"failed\t%1\t0\ta named pipe, not a file"_s.arg(tree.path(u"b.eps"_s)),
+                           u"failed\t%1\t0\ta link that leads nowhere"_s.arg(tree.path(u"c.eps"_s)),
+                           u"failed\t%1\t0\ta socket, not a file"_s.arg(tree.path(u"d.eps"_s)),
+                           u"ok\t%1\t/out/e.pdf"_s.arg(tree.path(u"sub/e.eps"_s))}));
+    EXPECT_TRUE(errorText.startsWith(u"converted 2, failed 3, "_s)) << errorText.toStdString();
 }
 
 TEST_F(BatchConverterTest, aFolderOfManySlicesBringsEveryFile)
@@ -117,7 +148,8 @@ TEST_F(BatchConverterTest, nothingToConvertIsAFailure)
 {
     TempTree tree({u"notes.txt"_s});
     EXPECT_EQ(convert({tree.root()}), 1);
-    EXPECT_TRUE(outputLines().constLast().startsWith(u"converted 0, failed 0, "_s));
+    EXPECT_TRUE(outputLines().isEmpty());
+    EXPECT_TRUE(errorText.startsWith(u"converted 0, failed 0, "_s));
 }
 
 TEST_F(BatchConverterTest, stopEndsAfterTheCurrentEntryAndCountsTheRestAsFailed)
@@ -129,9 +161,9 @@ TEST_F(BatchConverterTest, stopEndsAfterTheCurrentEntryAndCountsTheRestAsFailed)
     rasteriser.gate.open();
     EXPECT_EQ(finish(std::move(task)), 1);
     const QStringList lines = outputLines();
-    ASSERT_EQ(lines.size(), 2);
+    ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0], u"ok\t/eps/a.eps\t/out/a.pdf"_s);
-    EXPECT_TRUE(lines[1].startsWith(u"converted 1, failed 2, "_s));
+    EXPECT_TRUE(errorText.startsWith(u"converted 1, failed 2, "_s));
 }
 
 TEST_F(BatchConverterTest, workersSayTheListInOrderAndHoldALaterSamePdfBehindTheEarlier)
@@ -151,14 +183,14 @@ TEST_F(BatchConverterTest, workersSayTheListInOrderAndHoldALaterSamePdfBehindThe
     EXPECT_EQ(finish(std::move(task)), 1);
     EXPECT_LT(rasteriser.inputs.indexOf(u"/a/x.eps"_s), rasteriser.inputs.indexOf(u"/b/x.eps"_s));
     const QStringList lines = outputLines();
-    ASSERT_EQ(lines.size(), 7);
+    ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(lines[0], u"ok\t/a/x.eps\t/out/x.pdf"_s);
     EXPECT_EQ(lines[1], u"ok\t/eps/y.eps\t/out/y.pdf"_s);
     EXPECT_EQ(lines[2], u"ok\t/b/x.eps\t/out/x.pdf"_s);
     EXPECT_TRUE(lines[3].startsWith(u"failed\t/eps/README\t126\t"_s));
     EXPECT_EQ(lines[4], u"ok\t/eps/y.eps\t/out/y.pdf"_s);
     EXPECT_EQ(lines[5], u"ok\t/eps/z.eps\t/out/z.pdf"_s);
-    EXPECT_TRUE(lines[6].startsWith(u"converted 5, failed 1, "_s));
+    EXPECT_TRUE(errorText.startsWith(u"converted 5, failed 1, "_s));
 }
 
 TEST_F(BatchConverterTest, heldStagingFilesAreSaidOnTheErrorOutput)

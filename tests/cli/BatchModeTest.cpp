@@ -132,17 +132,20 @@ TEST_F(BatchModeTest, aFolderIsConvertedWithoutAnyDisplay)
     EXPECT_TRUE(output.contains(u"ok\t"_s + work.filePath(u"figures/chart.eps"_s) + u'\t' +
                                 out(u"chart.pdf"_s) + u'\n'))
         << output.toStdString();
-    EXPECT_TRUE(output.contains(u"converted 2, failed 0, "_s));
+    EXPECT_TRUE(errors.contains(u"converted 2, failed 0, "_s));
 }
 
 TEST_F(BatchModeTest, oneFailedEntryMakesStatusOne)
 {
     ASSERT_TRUE(writeFile(work.filePath(u"README"_s), Figure));
-    EXPECT_EQ(run({u"--convert"_s, u"-o"_s, work.filePath(u"out"_s), work.filePath(u"README"_s),
-                   work.filePath(u"figures/chart.eps"_s)}),
+    // More workers than files only cost time to start: two are made.
+    EXPECT_EQ(run({u"--convert"_s, u"-j"_s, u"1024"_s, u"-o"_s, work.filePath(u"out"_s),
+                   work.filePath(u"README"_s), work.filePath(u"figures/chart.eps"_s)}),
               1);
     EXPECT_TRUE(output.contains(u"failed\t"_s + work.filePath(u"README"_s) + u"\t126\t"_s));
-    EXPECT_TRUE(output.contains(u"converted 1, failed 1, "_s));
+    EXPECT_TRUE(errors.contains(u"converted 1, failed 1, "_s));
+    EXPECT_TRUE(errors.contains(u"pressling: --jobs 1024 lowered to 2 (one per file)\n"_s))
+        << errors.toStdString();
 }
 
 TEST_F(BatchModeTest, usageErrorsAreStatusTwo)
@@ -214,7 +217,7 @@ TEST_F(BatchModeTest, everyRunEndsWithItsStatus)
     EXPECT_TRUE(output.contains(u"\t152\tFile not found\n"_s)) << output.toStdString();
     EXPECT_EQ(run({u"--convert"_s, u"-o"_s, work.filePath(u"out"_s), work.filePath(u"empty"_s)}),
               1);
-    EXPECT_TRUE(output.contains(u"converted 0, failed 0"_s));
+    EXPECT_TRUE(errors.contains(u"converted 0, failed 0"_s));
     ASSERT_TRUE(QFile::remove(app.filePath(u"ps/eps2jpg.sh"_s)));
     EXPECT_EQ(run({u"--convert"_s, u"-o"_s, work.filePath(u"out"_s),
                    work.filePath(u"figures/chart.eps"_s)}),
@@ -228,7 +231,7 @@ TEST_F(BatchModeTest, everyNameKeepsItsOneLineAndHiddenNamesConvert)
     ASSERT_TRUE(writeFile(work.filePath(u"odd/a\tb.eps"_s), "plain text"));
     ASSERT_TRUE(writeFile(work.filePath(u"odd/.chart.eps"_s), Figure));
     EXPECT_EQ(run({u"--convert"_s, u"-o"_s, work.filePath(u"out"_s), work.filePath(u"odd"_s)}), 1);
-    EXPECT_EQ(output.count(u'\n'), 3) << output.toStdString(); // two entries and the summary
+    EXPECT_EQ(output.count(u'\n'), 2) << output.toStdString(); // two entries alone
     EXPECT_TRUE(output.contains(u"failed\t"_s + work.filePath(u"odd/a\\tb.eps"_s) +
                                 u"\t0\tnot a PostScript file\n"_s))
         << output.toStdString();
@@ -306,12 +309,11 @@ TEST_F(BatchModeTest, workersGiveTheLinesAndPdfsOfOneWorkerAndTheLaterSameNamedF
                   1)
             << errors.toStdString();
         lines[i] = output.replace(outs[i], u"OUT"_s).split(u'\n');
-        lines[i].removeLast(); // the summary's time
-        lines[i].removeLast();
+        lines[i].removeLast(); // after the last line's end
     }
     EXPECT_EQ(lines[1], lines[0]);
     EXPECT_EQ(lines[0].size(), 6);
-    EXPECT_TRUE(output.contains(u"converted 4, failed 2, "_s)) << output.toStdString();
+    EXPECT_TRUE(errors.contains(u"converted 4, failed 2, "_s)) << errors.toStdString();
     const auto widths = pageWidths(outs[0]);
     EXPECT_EQ(pageWidths(outs[1]), widths);
     EXPECT_EQ(widths.value(u"fig.pdf"_s), 120);
@@ -373,7 +375,7 @@ TEST_F(BatchModeTest, aFirstCtrlCLetsTheBusyFilesFinishAndLeavesNoProcess)
     ASSERT_EQ(::kill(-pid_t(process.processId()), SIGINT), 0);
 
     EXPECT_EQ(finished(process), 1) << errors.toStdString();
-    EXPECT_TRUE(output.contains(u"converted 2, failed 1, "_s)) << output.toStdString();
+    EXPECT_TRUE(errors.contains(u"converted 2, failed 1, "_s)) << errors.toStdString();
     EXPECT_EQ(pageWidths(work.filePath(u"out"_s)).size(), 2);
     // A process that was ending as the program ended may take a moment to go.
     EXPECT_EVENTUALLY(processesBelow(home.path()).isEmpty() &&

@@ -91,6 +91,30 @@ TEST(CommandLine, jobsInEveryForm)
     EXPECT_EQ(parse({"--convert", "-j", "1", "a.eps"}).paths, QStringList{u"a.eps"_s});
 }
 
+TEST(CommandLine, workersAreNoMoreThanTheFilesNorFourPerProcessorAndALoweredAskIsSaid)
+{
+    const struct
+    {
+        int asked, entries, processors;
+        int workers;
+        const char *note;
+    } table[] = {
+        {0, 100, 6, 6, ""},
+        {0, 3, 6, 3, ""},
+        {2, 100, 6, 2, ""},
+        {24, 100, 6, 24, ""},
+        {1024, 6, 2, 6, "--jobs 1024 lowered to 6 (one per file)"},
+        {1024, 100, 6, 24, "--jobs 1024 lowered to 24 (four per processor)"},
+        {9, 100, 2, 8, "--jobs 9 lowered to 8 (four per processor)"},
+        {5, 1, 0, 1, "--jobs 5 lowered to 1 (one per file)"},
+    };
+    for (const auto &row : table) {
+        const WorkerCount count = workersFor(row.asked, row.entries, row.processors);
+        EXPECT_EQ(count.workers, row.workers) << row.asked << " " << row.entries;
+        EXPECT_EQ(count.note, QString::fromLatin1(row.note)) << row.asked << " " << row.entries;
+    }
+}
+
 TEST(CommandLine, usageErrorsSayWhatIsWrong)
 {
     EXPECT_EQ(parse({"--convert", "--bogus", "a.eps"}).error, u"unknown option --bogus"_s);

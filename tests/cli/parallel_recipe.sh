@@ -1,7 +1,9 @@
 #!/bin/sh
 # The README's GNU Parallel recipe, run here on one machine: two shards of a
-# file list, two at a time, through the built program. Every PDF must be made
-# and the exit statuses must add up: one shard holds a file that fails.
+# file list, two at a time, through the built program. Every PDF must be made,
+# the exit statuses must add up (one shard holds a file that fails), and
+# results.tsv must hold one line per file and nothing else, so that the
+# recipe's own `grep -v '^ok'` lists exactly the file that failed.
 #   parallel_recipe.sh STAGE_DIR
 set -eu
 stage=$1
@@ -23,11 +25,11 @@ printf '%s\n' "$work/figures/a b.eps" "$work/figures/c'd.eps" "$work/figures/e\$
 status=0
 parallel -j 2 -N 2 --joblog "$work/jobs.log" \
   -q "$stage/pressling" --convert -j 1 -o "$work/pdf" -- {} :::: "$work/files.txt" \
-  >"$work/results.tsv" || status=$?
+  >"$work/results.tsv" 2>"$work/runs.log" || status=$?
 
 fail() {
   echo "parallel_recipe: $*" >&2
-  cat "$work/results.tsv" "$work/jobs.log" >&2
+  cat "$work/results.tsv" "$work/runs.log" "$work/jobs.log" >&2
   exit 1
 }
 # GNU Parallel's status counts the shards that failed; its job log has each
@@ -41,4 +43,8 @@ for name in "a b" "c'd" "e\$f"; do
 done
 [ "$(grep -c '^ok' "$work/results.tsv")" -eq 3 ] || fail "not three ok lines"
 grep -q "^failed	$work/figures/README	126	" "$work/results.tsv" || fail "no failed line"
+[ "$(wc -l <"$work/results.tsv")" -eq 4 ] || fail "results.tsv holds more than one line per file"
+[ "$(grep -v '^ok' "$work/results.tsv" | cut -f 2)" = "$work/figures/README" ] ||
+  fail "grep -v '^ok' lists more than the file that failed"
+[ "$(grep -c '^converted ' "$work/runs.log")" -eq 2 ] || fail "not one summary per shard on stderr"
 echo "parallel_recipe: ok"
