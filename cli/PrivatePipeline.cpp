@@ -19,14 +19,16 @@ void sayGsRunsItself(const QString &why)
 
 } // namespace
 
+// Every use of the key goes through the run's held folder: a key folder
+// swapped under its name during the run is never written.
 PrivatePipeline::PrivatePipeline(const Platform &system, const PdfWriterOptions &options)
-    : m_run(*system.registry, options), m_key(m_run.keyFolder()),
+    : m_run(*system.registry, options), m_key(m_run.keyHandlePath()),
       m_printers(system.applicationFolder, m_key), m_platform(system)
 {
     m_printers.setKeyFolder(m_run.keyHandlePath());
     m_platform.registry = &m_key;
     m_platform.printers = &m_printers;
     m_pipeline = std::make_unique<ConversionPipeline>(
-        m_platform, ConversionPipeline::Folders{m_run.stagingFolder(), m_run.keyFolder()},
+        m_platform, ConversionPipeline::Folders{m_run.stagingFolder(), m_run.keyHandlePath()},
         sayGsRunsItself);
 }
