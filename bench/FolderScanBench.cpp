@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the add-folder command and a drop of the same folder on a tree of
 // many small files, with the list shown in a real view, and reports how long
 // the window went at most without handling its events.

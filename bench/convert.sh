@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Conversion benchmark: times `pressling --convert` on a generated corpus
 # against Ghostscript alone with the rasterising script's own settings (the
 # floor the pipeline cannot beat) and against what users run instead

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds a tree of small files in a temporary folder (100,000 unless given)
 # and times the add-folder command and the drop of that folder, with the list
 # shown in a view. Prints the figures; asserts nothing.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Ghostscript worker against Ghostscript started per file: on a generated
 # corpus, one file after another (-j1), `ps2pdf -dEPSCrop` file by file (what
 # users run instead), `gs` per file with the script's arguments, and the

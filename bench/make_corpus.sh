@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes a corpus of EPS figures of varied size and content into a folder:
 #   make_corpus.sh FOLDER [COUNT]
 # Portrait and landscape figures, line art from a few dozen to thousands of

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "cli/ConsoleDialogs.h"
 
 QCoro::Task<Dialogs::Answer> ConsoleDialogs::messageBox(QString text, BoxStyle style, QString)

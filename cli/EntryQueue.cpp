@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "cli/EntryQueue.h"
 
 EntryQueue::EntryQueue(QList<QString> outputPaths) : m_outputPaths(std::move(outputPaths)) {}

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `cpack` in the build folder (or scripts/package.sh)
 # makes pressling_<version>_<arch>.deb holding exactly what
 # `cmake --install --prefix /usr` puts.

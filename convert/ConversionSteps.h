@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The steps of "Start Converting To PDF" that can fail, by the numbers its

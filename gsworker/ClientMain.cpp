@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pressling-gs-client: hands one Ghostscript job to pressling-gs-worker and
 // ends as `gs` with the same arguments would have.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // This file uses Ghostscript's library, which is licensed under the GNU
 // Affero General Public License, version 3 or later. The worker is a
 // program of its own for that reason; see README.md beside it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pressling-gs-worker: a warm Ghostscript for Pressling's rasterising
 // script. It links Ghostscript's library, which is licensed under the GNU
 // Affero General Public License, version 3 or later; it is a program of its

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "inputs/ListFolderFiles.h"
 
 #include "platform/DirectoryListing.h"

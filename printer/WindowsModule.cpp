@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The module of the printer's windows and image readers, loaded by
 // PrinterWindows; these are its entry points (WindowsEntryPoints).
 

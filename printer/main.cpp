@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillmark-pdf-writer: the virtual printer "Quillmark PDF Writer". Each run
 // prints one job, an image or a PDF page on one page, into a PDF file, or
 // shows the printer's preferences; see JobRequest's usage text for the

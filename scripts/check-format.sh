@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a C++ file differs from what clang-format 14 (Debian 12's) makes
 # of it with the checked-in .clang-format; another major version formats
 # some constructs differently, so it is refused rather than used. Each file is

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs shellcheck on every shell script of the repository (each file git
 # knows whose first line starts sh or bash) and on any script named on the
 # command line, such as those the build writes.

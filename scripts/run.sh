@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up, builds and starts Pressling on the bundled script, printer and samples.
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/setup.sh

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what Pressling needs from Debian's packages (only what is missing)
 # and builds it. Sourced by run.sh and test.sh; BUILD_DIR is set on return.
 set -euo pipefail

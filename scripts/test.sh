@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up, builds and runs every test. PRESSLING_SANITIZE=1 runs them on a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail

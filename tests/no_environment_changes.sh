@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Program code never changes its own environment: another thread may read it
 # at that moment (Qt's platform plugins, the print service), and a setting
 # meant for one child reaches every child started meanwhile. A child gets its

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # bash completion for pressling
 #
 # Offers the options, the values of --page and --resolution, folders after

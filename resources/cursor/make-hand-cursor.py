@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Writes HAND-M.CUR, the hand pointer shown over the command buttons.
 
 The hand is drawn below as 32 rows of 32 pixels ('#' outline, 'o' fill,

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the program icon from its PostScript source with Ghostscript. Run it
 # after changing pressling-icon.eps and commit the PNG files it writes.
 set -eu

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Turns current.eps in the working folder into one page: a JPEG or PNG image,
 # or a one-page PDF that keeps the figure's vector graphics, text and colours.
 #

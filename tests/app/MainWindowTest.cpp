@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/MainWindow.h"
 #include "app/EntryStateModel.h"
 #include "app/FocusRing.h"

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a fresh prefix, checks that the program and
 # everything it needs sit together in one folder with a launcher, a menu entry
 # and an icon, then starts the installed copy through the launcher as a user

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders every shipped sample with Ghostscript and checks that it draws
 # without error and only inside the bounding box it declares (to within a
 # point and a half, for antialiased edges).

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The README's GNU Parallel recipe, run here on one machine: two shards of a
 # file list, two at a time, through the built program. Every PDF must be made,
 # the exit statuses must add up (one shard holds a file that fails), and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "convert/ConversionRun.h"
 #include "core/ErrorTrap.h"
 #include "inputs/InputList.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "convert/PrivateRun.h"
 #include "platform/keystore/IniRegistryStore.h"
 #include "support/TestFiles.h"

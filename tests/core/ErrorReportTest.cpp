@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/ErrorReport.h"
 #include "core/ErrorTrap.h"
 #include "support/FakeDialogs.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/StartupRoutines.h"
 #include "app/CenterOnScreen.h"
 #include "support/FakeClock.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "inputs/DropHandler.h"
 #include "inputs/InputList.h"
 #include "inputs/TimeSlice.h"

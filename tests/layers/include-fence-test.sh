@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Whether a layer's include flags keep out a header of a layer above it.
 #
 #   include-fence-test.sh SOURCE_ROOT OWN FORBIDDEN COMPILER FLAG...

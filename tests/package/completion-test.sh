@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Drives the bash completion for pressling as bash would on <Tab>: sources
 # bash-completion and our completion file, sets COMP_WORDS and COMP_CWORD for
 # a command line and checks what the function offers, in a folder of EPS

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package from a build folder (cpack only, nothing is
 # compiled again) and checks that it holds, file for file, what an install
 # under /usr puts; that it declares the package of every library the programs

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "platform/SystemShell.h"
 #include "platform/ChildProcess.h"
 #include "support/RunAsNobody.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/WidgetDialogs.h"
 #include "support/TempTree.h"
 #include "support/Wait.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "printer/PreferencesDialog.h"
 #include "platform/keystore/IniRegistryStore.h"
 #include "platform/keystore/PaperSize.h"

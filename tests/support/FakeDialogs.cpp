@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "support/FakeDialogs.h"
 
 #include "support/Gate.h"

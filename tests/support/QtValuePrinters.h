@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // How GoogleTest shows Qt's values in a failure: as text, not as the bytes

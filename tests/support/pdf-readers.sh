@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Reads each PDF as the readers people use do, and fails with what they said
 # when any of them complains. qpdf checks the file's structure and decodes its
 # streams; pdftoppm (Poppler) draws every page and reports an image it cannot
