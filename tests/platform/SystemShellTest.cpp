@@ -213,7 +213,7 @@ TEST_F(SystemShellTest, destroyingARunningChildKillsItAndAbandonsItsWaiters)
     };
     // Never resumed, so never freed: kept reachable on purpose, so that the
     // leak checker does not count what this test abandons by design.
-    static QCoro::Task<> *volatile pending = nullptr;
+    [[maybe_unused]] static QCoro::Task<> *volatile pending = nullptr;
     pending = new QCoro::Task<>(waiter(child.get(), &resumed));
     child.reset();
     // Killed and reaped: the process is gone from /proc, and the process
