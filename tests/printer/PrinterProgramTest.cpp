@@ -70,6 +70,22 @@ QByteArray compressedRowsOf(const QByteArray &png)
     return rows;
 }
 
+// The JPEG without its APP2 "ICC_PROFILE" segments: what a PDF of a CMYK
+// JPEG carries.
+QByteArray withoutProfile(const QByteArray &jpeg)
+{
+    QByteArray kept = jpeg.first(2);
+    for (qsizetype at = 2; at + 4 <= jpeg.size();) {
+        const auto length = qFromBigEndian<quint16>(jpeg.constData() + at + 2);
+        if (jpeg[at + 1] == char(0xDA))
+            return kept + jpeg.sliced(at);
+        if (jpeg[at + 1] != char(0xE2) || jpeg.mid(at + 4, 12) != QByteArray("ICC_PROFILE", 12))
+            kept += jpeg.mid(at, 2 + length);
+        at += 2 + length;
+    }
+    return kept;
+}
+
 class PrinterProgramTest : public ::testing::Test
 {
 protected:
@@ -161,7 +177,7 @@ TEST_F(PrinterProgramTest, aJpegGoesIntoThePdfByteForByte)
     } table[] = {
         {"grey", TestImages::jpeg({30, 20}, Qt::gray, true), "/DeviceGray", {}},
         {"colour", TestImages::jpeg({30, 20}, Qt::darkGreen), "/DeviceRGB", {}},
-        {"cmyk", cmykJpeg(), "/DeviceCMYK", {1, 0, 1, 0, 1, 0, 1, 0}},
+        {"cmyk", withoutProfile(cmykJpeg()), "/DeviceCMYK", {1, 0, 1, 0, 1, 0, 1, 0}},
     };
     for (const auto &row : table) {
         const Ran ran = print({u"--image"_s, placeImage(row.jpeg)});
@@ -176,9 +192,19 @@ TEST_F(PrinterProgramTest, aJpegGoesIntoThePdfByteForByte)
     }
 }
 
-TEST_F(PrinterProgramTest, aCmykJpegShowsItsColoursNotTheirInverse)
+TEST_F(PrinterProgramTest, aCmykJpegShowsItsColoursNotTheirInverseWithoutItsProfile)
 {
-    ASSERT_EQ(print({u"--image"_s, placeImage(cmykJpeg())}).status, 0);
+    const QByteArray jpeg = cmykJpeg();
+    ASSERT_TRUE(jpeg.contains("ICC_PROFILE"));
+    ASSERT_EQ(print({u"--image"_s, placeImage(jpeg)}).status, 0);
+    // Ghostscript's CMYK profile, five times the picture, is left out; the
+    // picture itself is the file's.
+    const PdfFacts facts = PdfFacts::read(output);
+    ASSERT_TRUE(facts.readable) << facts.error.toStdString();
+    EXPECT_EQ(facts.colourSpace, QByteArray("/DeviceCMYK"));
+    EXPECT_PRED_FORMAT2(sameBytes, facts.rawData, withoutProfile(jpeg));
+    EXPECT_LT(facts.rawData.size(), jpeg.size() - 100000);
+
     const QString rendered = folder.filePath(u"rendered.ppm"_s);
     const Ran ran =
         finish(run(u"gs"_s,
@@ -234,6 +260,25 @@ TEST_F(PrinterProgramTest, anyOtherImageIsEmbeddedLosslessly)
             samples.append(reinterpret_cast<const char *>(expected.constScanLine(y)), rowBytes);
         EXPECT_PRED_FORMAT2(sameBytes, pdf.pixels, samples) << row.kind;
     }
+}
+
+TEST_F(PrinterProgramTest, aCmykPamKeepsItsInkAmountsWithoutLoss)
+{
+    // Ghostscript's header, then 5 x 3 pixels of four inks each, full ink
+    // on every plate among them.
+    QByteArray samples;
+    for (int i = 0; i < 5 * 3 * 4; ++i)
+        samples.append(char(i == 0 ? 0 : i < 4 ? 255 : i * 37 % 256));
+    const QByteArray pam =
+        "P7\nWIDTH 5\nHEIGHT 3\nDEPTH 4\nMAXVAL 255\nTUPLTYPE CMYK\nENDHDR\n" + samples;
+    ASSERT_EQ(print({u"--image"_s, placeImage(pam, u"page.pam"_s)}).status, 0);
+    const PdfFacts facts = PdfFacts::read(output);
+    ASSERT_TRUE(facts.readable) << facts.error.toStdString();
+    EXPECT_EQ(facts.filter, QByteArray("/FlateDecode"));
+    EXPECT_EQ(facts.paintedColourSpace, QByteArray("/DeviceCMYK"));
+    EXPECT_TRUE(facts.decode.isEmpty()); // ink amounts, not inverted
+    EXPECT_EQ(QSize(facts.width, facts.height), QSize(5, 3));
+    EXPECT_PRED_FORMAT2(sameBytes, facts.pixels, samples);
 }
 
 TEST_F(PrinterProgramTest, fewColoursBecomeAPaletteOfTheFewestBitsManyStayRgb)
@@ -418,6 +463,11 @@ TEST_F(PrinterProgramTest, aFailedJobSaysWhyInOneLineAndLeavesEverythingAsItWas)
     const QString garbage = placeImage("not a picture", u"garbage.jpg"_s);
     const QByteArray png = TestImages::png({37, 23});
     const QString cutPng = placeImage(png.first(png.size() / 2), u"cut.png"_s);
+    const QByteArray pamHeader = "P7\nWIDTH 4\nHEIGHT 2\nDEPTH 4\nMAXVAL 255\n";
+    const QString cutPam =
+        placeImage(pamHeader + "TUPLTYPE CMYK\nENDHDR\n" + QByteArray(31, 'x'), u"cut.pam"_s);
+    const QString rgbPam =
+        placeImage(pamHeader + "TUPLTYPE RGB\nENDHDR\n" + QByteArray(32, 'x'), u"rgb.pam"_s);
 
     const struct
     {
@@ -431,6 +481,8 @@ TEST_F(PrinterProgramTest, aFailedJobSaysWhyInOneLineAndLeavesEverythingAsItWas)
         {"missing folder", folder.filePath(u"missing/chart.pdf"_s), jpeg, u"does not exist"_s},
         {"unreadable image", output, garbage, u"garbage.jpg"_s},
         {"damaged png", output, cutPng, u"damaged"_s},
+        {"truncated pam", output, cutPam, u"PAM image is damaged: it is cut short"_s},
+        {"pam of other samples", output, rgbPam, u"not of 8-bit CMYK"_s},
         {"missing image", output, folder.filePath(u"missing.jpg"_s), u"missing.jpg"_s},
     };
     ASSERT_TRUE(TestImages::write(output, "an earlier PDF"));
