@@ -115,11 +115,9 @@ constexpr size_t MostRecompressed = 16 * 1024 * 1024;
 
 // The colours of an image with few of them; nothing when there are more.
 // Every row is read even then, so that a damaged image is found before it
-// is used. A CMYK page keeps its ink amounts as they are.
+// is used.
 std::optional<Palette> paletteOf(const LosslessImage::Samples &samples)
 {
-    if (samples.channels == 4)
-        return std::nullopt;
     Palette palette(samples.width, samples.channels);
     bool few = true;
     samples.rows([&](const unsigned char *row) {
@@ -161,7 +159,7 @@ Object indexed(QPDF &pdf, const LosslessImage::Samples &samples, const Palette &
         compressed = std::move(plain);
     auto space = Object::newArray();
     space.appendItem(Object::newName("/Indexed"));
-    space.appendItem(deviceSpace(palette.grey() ? 1 : 3));
+    space.appendItem(deviceSpace(palette.grey() ? 1 : samples.channels));
     space.appendItem(Object::newInteger(palette.size() - 1));
     space.appendItem(Object::newString(palette.lookup()));
     return imageStream(pdf, samples.width, samples.height, palette.bits(), space, 1,

@@ -7,8 +7,8 @@
 class PngFile;
 
 // A picture stored without loss as an image XObject. One with at most 256
-// grey or RGB colours becomes an indexed image of 1, 2, 4 or 8 bits per
-// pixel; any other keeps its 8-bit grey, RGB or CMYK samples. Both are
+// colours becomes an indexed image of 1, 2, 4 or 8 bits per pixel; any
+// other keeps its 8-bit grey, RGB or CMYK samples. Both are
 // Flate-compressed with PNG predictors; a plain PNG with many colours keeps
 // its own compressed rows when they are smaller, or the page too large to be
 // worth compressing again.

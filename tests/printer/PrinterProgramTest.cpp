@@ -264,21 +264,41 @@ TEST_F(PrinterProgramTest, anyOtherImageIsEmbeddedLosslessly)
 
 TEST_F(PrinterProgramTest, aCmykPamKeepsItsInkAmountsWithoutLoss)
 {
-    // Ghostscript's header, then 5 x 3 pixels of four inks each, full ink
-    // on every plate among them.
-    QByteArray samples;
-    for (int i = 0; i < 5 * 3 * 4; ++i)
-        samples.append(char(i == 0 ? 0 : i < 4 ? 255 : i * 37 % 256));
-    const QByteArray pam =
-        "P7\nWIDTH 5\nHEIGHT 3\nDEPTH 4\nMAXVAL 255\nTUPLTYPE CMYK\nENDHDR\n" + samples;
-    ASSERT_EQ(print({u"--image"_s, placeImage(pam, u"page.pam"_s)}).status, 0);
-    const PdfFacts facts = PdfFacts::read(output);
-    ASSERT_TRUE(facts.readable) << facts.error.toStdString();
-    EXPECT_EQ(facts.filter, QByteArray("/FlateDecode"));
-    EXPECT_EQ(facts.paintedColourSpace, QByteArray("/DeviceCMYK"));
-    EXPECT_TRUE(facts.decode.isEmpty()); // ink amounts, not inverted
-    EXPECT_EQ(QSize(facts.width, facts.height), QSize(5, 3));
-    EXPECT_PRED_FORMAT2(sameBytes, facts.pixels, samples);
+    // No ink and full ink on every plate among them.
+    const auto inks = [](int width, int height) {
+        QByteArray samples;
+        for (int p = 0; p < width * height; ++p) {
+            const int ink = p == 0 ? 255 : p == 1 ? 0 : p;
+            samples.append(char(ink & 0xFF)).append(char(ink >> 8)).append(char(ink * 7 & 0xFF));
+            samples.append(char(p == 1 ? 0 : 255 - (ink & 0xFF)));
+        }
+        return samples;
+    };
+    const struct
+    {
+        const char *kind;
+        QSize size;
+        QByteArray colourSpace;
+    } table[] = {
+        {"few colours", {5, 3}, "[ /Indexed /DeviceCMYK"},
+        {"many colours", {20, 15}, "/DeviceCMYK"},
+    };
+    for (const auto &row : table) {
+        const QByteArray samples = inks(row.size.width(), row.size.height());
+        const QByteArray pam = "P7\nWIDTH " + QByteArray::number(row.size.width()) + "\nHEIGHT " +
+                               QByteArray::number(row.size.height()) +
+                               "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE CMYK\nENDHDR\n" + samples;
+        ASSERT_EQ(print({u"--image"_s, placeImage(pam, u"page.pam"_s)}).status, 0) << row.kind;
+        const PdfFacts facts = PdfFacts::read(output);
+        ASSERT_TRUE(facts.readable) << row.kind << ": " << facts.error.toStdString();
+        EXPECT_EQ(facts.filter, QByteArray("/FlateDecode")) << row.kind;
+        EXPECT_TRUE(facts.colourSpace.startsWith(row.colourSpace))
+            << row.kind << ": " << facts.colourSpace.toStdString();
+        EXPECT_EQ(facts.paintedColourSpace, QByteArray("/DeviceCMYK")) << row.kind;
+        EXPECT_TRUE(facts.decode.isEmpty()) << row.kind; // ink amounts, not inverted
+        EXPECT_EQ(QSize(facts.width, facts.height), row.size) << row.kind;
+        EXPECT_PRED_FORMAT2(sameBytes, facts.pixels, samples) << row.kind;
+    }
 }
 
 TEST_F(PrinterProgramTest, fewColoursBecomeAPaletteOfTheFewestBitsManyStayRgb)
