@@ -143,7 +143,7 @@ QCoro::Task<PrinterStage::Outcome> PdfPrinterStage::print(QString outputPath, Er
 {
     const ErrorTrap::Scope scope(trap, m_lifetime);
     m_cancelled = false;
-    // The script leaves one page, a JPEG, a PNG or a PDF as the printer's
+    // The script leaves one page, a JPEG, a PNG, a PAM or a PDF as the printer's
     // options ask; it clears the others before every entry.
     QString image;
     bool present = false;

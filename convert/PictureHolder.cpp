@@ -28,6 +28,29 @@ bool isComplete(const QByteArray &encoded, const QByteArray &format)
     return true;
 }
 
+// Whether a PAM file (the lossless page of a CMYK figure, which Qt's image
+// readers do not know) holds all the samples its header promises.
+bool isCompletePam(const QByteArray &encoded)
+{
+    const qsizetype end = encoded.indexOf("\nENDHDR\n");
+    if (end < 0 || end > 4096)
+        return false;
+    qint64 width = 0, height = 0, depth = 0;
+    for (const QByteArray &line : encoded.first(end).split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() != 2)
+            continue;
+        qint64 *field = words[0] == "WIDTH"    ? &width
+                        : words[0] == "HEIGHT" ? &height
+                        : words[0] == "DEPTH"  ? &depth
+                                               : nullptr;
+        if (field && words[1].size() <= 7)
+            *field = words[1].toLongLong();
+    }
+    return width > 0 && height > 0 && depth > 0 &&
+           encoded.size() - (end + 8) >= width * height * depth;
+}
+
 // Opens a page the script left in the staging folder: only a regular file
 // of this user's, never through a link planted at its name.
 void openOwnFile(QFile &file, const QString &path)
@@ -63,6 +86,14 @@ void PictureHolder::loadPicture(const QString &path)
             throw RuntimeError(u"Invalid picture"_s);
         m_encoded = encoded;
         m_format = "pdf";
+        return;
+    }
+
+    if (encoded.startsWith("P7\n")) {
+        if (!isCompletePam(encoded))
+            throw RuntimeError(u"Invalid picture"_s);
+        m_encoded = encoded;
+        m_format = "pam";
         return;
     }
 

@@ -21,7 +21,8 @@ public:
 
     bool hasPicture() const { return !m_encoded.isEmpty(); }
     const QByteArray &pictureBytes() const { return m_encoded; }
-    // The picture's format as the image readers name it ("jpeg", "png", ...).
+    // The picture's format as the image readers name it ("jpeg", "png", ...),
+    // or "pdf" or "pam" (8-bit CMYK), which only the PDF printer takes.
     const QByteArray &pictureFormat() const { return m_format; }
 
     double scaleLeft() const { return 0; }

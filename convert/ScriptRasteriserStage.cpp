@@ -15,6 +15,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/ShellLaunch.h"
 
+#include <algorithm>
 #include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QElapsedTimer>
@@ -293,7 +294,10 @@ QCoro::Task<bool> ScriptRasteriserStage::rasterise(QString inputPath, ErrorTrap 
         co_await waitForFile(staged, false, m_options.grace, m_lifetime.watch())) {
         // A script that made no page says why in its last line; the run
         // shows it for the entry (no error box: nothing failed on our side).
-        if (end.exitStatus != 0 && !QFileInfo::exists(folder + settings.pageFileName()))
+        const QStringList pages = settings.pageFileNames();
+        if (end.exitStatus != 0 &&
+            std::none_of(pages.begin(), pages.end(),
+                         [&](const QString &name) { return QFileInfo::exists(folder + name); }))
             m_whyNoImage = scriptReason(end.errorLine);
         co_return true;
     }

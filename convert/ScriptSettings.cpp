@@ -52,13 +52,13 @@ int ScriptSettings::defaultJpegQuality()
     return int(numberFromEnvironment("EPS2JPG_QUALITY", 1, 100, 90));
 }
 
-QString ScriptSettings::pageFileName() const
+QStringList ScriptSettings::pageFileNames() const
 {
     if (options.vectorPages)
-        return StagingFolder::PdfPageName;
-    return options.compression == PdfWriterOptions::Compression::Lossless
-               ? StagingFolder::PngPageName
-               : StagingFolder::JpegPageName;
+        return {StagingFolder::PdfPageName};
+    if (options.compression == PdfWriterOptions::Compression::Lossless)
+        return {StagingFolder::PngPageName, StagingFolder::PamPageName};
+    return {StagingFolder::JpegPageName};
 }
 
 ChildEnvironment ScriptSettings::environment(const EpsHeader &header) const

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 struct EpsHeader;
 class RegistryStore;
@@ -40,8 +41,9 @@ struct ScriptSettings
     static qint64 defaultMemoryKb();
     static int defaultJpegQuality();
 
-    // The file the script leaves in the staging folder.
-    QString pageFileName() const;
+    // The files the script may leave in the staging folder: one of them.
+    // A lossless page is a PNG, or a PAM file when the figure is CMYK.
+    QStringList pageFileNames() const;
     // The script's environment for the staged file read as `header`: these
     // settings, where the file's PostScript is and its box, or why it has
     // none, and its title and creator for the PDF. Every variable is set, empty when it has nothing

@@ -17,11 +17,13 @@
 namespace StagingFolder {
 
 // The names the stage and the script share: the staged input, and the page
-// the script leaves, one of three kinds. The script spells them too, as the
-// other side of this contract; nothing else does.
+// the script leaves, one of four kinds (a lossless page of a CMYK figure is
+// a PAM file of ink amounts). The script spells them too, as the other side
+// of this contract; nothing else does.
 inline const QString InputName = QStringLiteral("current.eps");
 inline const QString JpegPageName = QStringLiteral("current.jpg");
 inline const QString PngPageName = QStringLiteral("current.png");
+inline const QString PamPageName = QStringLiteral("current.pam");
 inline const QString PdfPageName = QStringLiteral("current.pdf");
 
 // What the script leaves beside the page for the printer: "Name: value"
@@ -30,7 +32,7 @@ inline const QString JobNoteName = QStringLiteral("current.job");
 
 // Every name the script may leave a page under, so a stale one of any kind
 // can be cleared before an entry.
-inline const QStringList PageNames{JpegPageName, PngPageName, PdfPageName};
+inline const QStringList PageNames{JpegPageName, PngPageName, PamPageName, PdfPageName};
 
 // The application's ps folder when this user may write to it and nobody else
 // may (a copy run from its build folder or installed in the user's own

@@ -10,8 +10,10 @@
 
 namespace {
 
-// Devices for image pages, vector pages and measuring a figure's ink.
-const char Devices[] = "bbox jpeg jpeggray pdfwrite png16m png256 pngalpha pnggray pngmono";
+// Devices for image pages (RGB and CMYK), vector pages, measuring a
+// figure's ink and finding its colours without drawing.
+const char Devices[] = "bbox jpeg jpegcmyk jpeggray nullpage pamcmyk32 pdfwrite png16m png256 "
+                       "pngalpha pnggray pngmono";
 
 // Switches every job has anyway: the interpreter was started with them.
 const char AlwaysOn[] = "SAFER BATCH NOPAUSE QUIET";

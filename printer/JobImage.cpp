@@ -4,33 +4,44 @@
 
 #include "JpegHeader.h"
 #include "LosslessImage.h"
+#include "PamFile.h"
 #include "PngFile.h"
 #include "PrinterWindows.h"
 
 #include <memory>
 #include <qpdf/Pipeline.hh>
 #include <utility>
+#include <vector>
 
 namespace {
 
 using Object = QPDFObjectHandle;
 
 // Hands the job's bytes to the writer when it writes them, so that a JPEG of
-// many megabytes is not copied first.
+// many megabytes is not copied first; the spans `left out` (offset and
+// length, in order) are skipped.
 class JobBytes : public QPDFObjectHandle::StreamDataProvider
 {
 public:
-    explicit JobBytes(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    JobBytes(QByteArray bytes, std::vector<std::pair<qsizetype, qsizetype>> leftOut)
+        : m_bytes(std::move(bytes)), m_leftOut(std::move(leftOut))
+    {}
 
     void provideStreamData(QPDFObjGen const &, Pipeline *pipeline) override
     {
-        pipeline->write(reinterpret_cast<const unsigned char *>(m_bytes.constData()),
-                        size_t(m_bytes.size()));
+        const auto *data = reinterpret_cast<const unsigned char *>(m_bytes.constData());
+        qsizetype at = 0;
+        for (const auto &[offset, length] : m_leftOut) {
+            pipeline->write(data + at, size_t(offset - at));
+            at = offset + length;
+        }
+        pipeline->write(data + at, size_t(m_bytes.size() - at));
         pipeline->finish();
     }
 
 private:
     QByteArray m_bytes; // shared with the caller's, not copied
+    std::vector<std::pair<qsizetype, qsizetype>> m_leftOut;
 };
 
 JobImage jpegImage(QPDF &pdf, const QByteArray &file, const JpegHeader &header)
@@ -47,11 +58,30 @@ JobImage jpegImage(QPDF &pdf, const QByteArray &file, const JpegHeader &header)
     dictionary.replaceKey("/ColorSpace", Object::newName(colourSpace));
     if (header.components == 4 && header.adobe)
         dictionary.replaceKey("/Decode", Object::parse("[1 0 1 0 1 0 1 0]"));
+    // Ghostscript's CMYK JPEGs carry its 187 KB default CMYK profile, several
+    // times the size of the picture; the page is DeviceCMYK as the figure's
+    // vector page is, so the profile would only change how it is shown.
+    // Other JPEGs go in byte for byte.
     auto image = pdf.newStream();
     image.replaceDict(dictionary);
-    image.replaceStreamData(std::make_shared<JobBytes>(file), Object::newName("/DCTDecode"),
-                            Object::newNull());
+    image.replaceStreamData(std::make_shared<JobBytes>(
+                                file, header.components == 4 ? header.profileSegments
+                                                             : decltype(header.profileSegments)()),
+                            Object::newName("/DCTDecode"), Object::newNull());
     return {image, QSize(header.width, header.height)};
+}
+
+JobImage pamImage(QPDF &pdf, const PamFile &pam)
+{
+    const LosslessImage::Samples samples{pam.width(), pam.height(), PamFile::Channels,
+                                         [&pam](const auto &row) {
+                                             for (int y = 0; y < pam.height(); ++y) {
+                                                 if (!row(pam.row(y)))
+                                                     return false;
+                                             }
+                                             return true;
+                                         }};
+    return {LosslessImage::make(pdf, samples), QSize(pam.width(), pam.height())};
 }
 
 JobImage decodedImage(QPDF &pdf, const QByteArray &file)
@@ -78,5 +108,7 @@ JobImage JobImage::make(QPDF &pdf, const QByteArray &file)
         return jpegImage(pdf, file, *jpeg);
     if (const auto png = PngFile::read(file); png && png->plain())
         return {LosslessImage::make(pdf, *png), QSize(png->width(), png->height())};
+    if (const auto pam = PamFile::read(file))
+        return pamImage(pdf, *pam);
     return decodedImage(pdf, file);
 }

@@ -7,8 +7,9 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <QSize>
 
-// The picture of a job as an image XObject. A JPEG is carried unchanged as a
-// DCT stream; any other image is kept without loss (see LosslessImage).
+// The picture of a job as an image XObject. A JPEG is carried as a DCT stream,
+// unchanged but for a CMYK one's colour profile; any other image, a CMYK PAM
+// file too, is kept without loss (see LosslessImage).
 struct JobImage
 {
     QPDFObjectHandle xobject;

@@ -81,8 +81,10 @@ QString JobRequest::usage()
 
 Prints one job of the printer "Quillmark PDF Writer" into a one-page PDF. The
 job's FILE is an image or a PDF, told apart by its content. A JPEG is
-embedded unchanged; any other image is embedded losslessly; the first page of
-a PDF is placed as it is, with its text, fonts and vector graphics.
+embedded unchanged (a CMYK one without its colour profile); any other image
+(PNG, a PAM file of 8-bit CMYK, or what Qt reads) is embedded losslessly, CMYK
+as CMYK; the first page of a PDF is placed as it is, with its text, fonts and
+vector graphics.
 
 On paper, an image is stretched over the whole page, or over the rectangle
 given in points from the page's top-left corner; a PDF page is scaled into it

@@ -49,6 +49,9 @@ std::optional<JpegHeader> JpegHeader::read(const QByteArray &bytes)
             return framed ? std::optional(header) : std::nullopt;
         if (marker == 0xEE && length >= 2 + 5 && bytes.mid(data, 5) == "Adobe")
             header.adobe = true;
+        if (marker == 0xE2 && length >= 2 + 12 &&
+            bytes.mid(data, 12) == QByteArray("ICC_PROFILE", 12))
+            header.profileSegments.emplace_back(at - 2, length + 2);
         if (isFrameStart(marker)) {
             if (framed || length < 2 + 6)
                 return std::nullopt;

@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <QByteArray>
+#include <utility>
+#include <vector>
 
 // What a PDF needs to know of a JPEG to carry it unchanged as a DCT stream.
 struct JpegHeader
@@ -14,6 +16,9 @@ struct JpegHeader
     // An Adobe marker is present: a four-component image then stores its
     // CMYK values inverted, as Adobe's programs write them.
     bool adobe = false;
+    // Where the file's colour profile lies, as APP2 "ICC_PROFILE" segments:
+    // offset and length of each, its marker included.
+    std::vector<std::pair<qsizetype, qsizetype>> profileSegments;
 
     // The header of a JPEG that PDF readers decode as it stands: Huffman
     // coded (baseline, extended or progressive), 8 bits, 1, 3 or 4

@@ -101,9 +101,11 @@ Object imageStream(QPDF &pdf, int width, int height, int bits, Object colourSpac
     return stream;
 }
 
-Object deviceSpace(bool grey)
+Object deviceSpace(int channels)
 {
-    return Object::newName(grey ? "/DeviceGray" : "/DeviceRGB");
+    return Object::newName(channels == 1   ? "/DeviceGray"
+                           : channels == 3 ? "/DeviceRGB"
+                                           : "/DeviceCMYK");
 }
 
 // Rows of up to this many bytes are compressed again when the PNG already
@@ -159,7 +161,7 @@ Object indexed(QPDF &pdf, const LosslessImage::Samples &samples, const Palette &
         compressed = std::move(plain);
     auto space = Object::newArray();
     space.appendItem(Object::newName("/Indexed"));
-    space.appendItem(deviceSpace(palette.grey()));
+    space.appendItem(deviceSpace(palette.grey() ? 1 : samples.channels));
     space.appendItem(Object::newInteger(palette.size() - 1));
     space.appendItem(Object::newString(palette.lookup()));
     return imageStream(pdf, samples.width, samples.height, palette.bits(), space, 1,
@@ -168,7 +170,7 @@ Object indexed(QPDF &pdf, const LosslessImage::Samples &samples, const Palette &
 
 Object direct(QPDF &pdf, const LosslessImage::Samples &samples, std::string compressed)
 {
-    return imageStream(pdf, samples.width, samples.height, 8, deviceSpace(samples.channels == 1),
+    return imageStream(pdf, samples.width, samples.height, 8, deviceSpace(samples.channels),
                        samples.channels, std::move(compressed));
 }
 

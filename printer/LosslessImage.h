@@ -10,9 +10,10 @@ class PngFile;
 
 // A picture stored without loss as an image XObject. One with at most 256
 // colours becomes an indexed image of 1, 2, 4 or 8 bits per pixel; any
-// other keeps its 8-bit grey or RGB samples. Both are Flate-compressed with
-// PNG predictors; a plain PNG with many colours keeps its own compressed rows
-// when they are smaller, or the page too large to be worth compressing again.
+// other keeps its 8-bit grey, RGB or CMYK samples. Both are
+// Flate-compressed with PNG predictors; a plain PNG with many colours keeps
+// its own compressed rows when they are smaller, or the page too large to be
+// worth compressing again.
 namespace LosslessImage {
 
 // Hands rows of 8-bit samples, one after another, to the function given
@@ -24,7 +25,7 @@ struct Samples
 {
     int width = 0;
     int height = 0;
-    int channels = 3; // 1 grey, 3 RGB
+    int channels = 3; // 1 grey, 3 RGB, 4 CMYK (ink amounts)
     Rows rows;
 };
 

@@ -14,14 +14,16 @@ class Palette
 public:
     static constexpr int Most = 256;
 
-    // Rows of `width` pixels of `channels` 8-bit samples: 1 grey, 3 RGB.
+    // Rows of `width` pixels of `channels` 8-bit samples: 1 grey, 3 RGB,
+    // 4 CMYK.
     Palette(int width, int channels);
 
     // Adds the colours of one row; false once there are more than Most.
     bool add(const unsigned char *row);
 
     int size() const { return int(m_colours.size()); }
-    // Every colour is a shade of grey.
+    // Every colour is a shade of grey (never said of CMYK, where black ink
+    // and equal inks are not the same grey).
     bool grey() const { return m_grey; }
     // Bits per index: 1, 2, 4 or 8.
     int bits() const;
@@ -32,7 +34,7 @@ public:
     size_t packedRowBytes() const { return (size_t(m_width) * size_t(bits()) + 7) / 8; }
 
     // The colours in index order, as the lookup string of PDF's /Indexed
-    // colour space: one byte each when grey, else three.
+    // colour space: one byte each when grey, else one per channel.
     std::string lookup() const;
 
 private:
@@ -44,7 +46,8 @@ private:
     int m_channels;
     bool m_grey = true;
     std::vector<quint32> m_colours;
-    // Open addressing: colour + 1 (0 is empty) and its index.
-    std::vector<quint32> m_keys;
+    // Open addressing: colour + 1 (0 is empty; every 32-bit CMYK colour
+    // fits) and its index.
+    std::vector<quint64> m_keys;
     std::vector<int> m_indices;
 };

@@ -6,9 +6,9 @@
 # Pressling starts this script with no arguments in its staging folder and
 # takes the removal of current.eps as the sign that the script is done, so
 # current.eps is removed last, whatever happens. On success exactly one of
-# current.jpg, current.png or current.pdf is left, with current.job beside it
-# (the page's size in points, its title and creator, one "Name: value" a
-# line); when no page can be made, none is, and the exit status is not 0. The last line of the error output is
+# current.jpg, current.png, current.pam or current.pdf is left, with
+# current.job beside it (the page's size in points, its title and creator,
+# one "Name: value" a line); when no page can be made, none is, and the exit status is not 0. The last line of the error output is
 # then always "eps2jpg: " and a reason a user can read.
 #
 # Pages: "paper" draws the figure whole, unrotated and undistorted, at its
@@ -17,10 +17,16 @@
 # keeps its proportions. "figure" makes the page the figure's own box, with
 # no margin. Only the first page is kept.
 #
+# An image page of a figure that paints in CMYK keeps CMYK, so its colours
+# are the vector page's: the JPEG is a CMYK one, and the lossless page is
+# current.pam (8-bit CMYK ink amounts) instead of current.png. A first pass
+# that draws nothing finds out.
+#
 # Pressling hands every setting in the environment, owns their defaults and
 # limits, and has read the file's header already:
 #   EPS2JPG_FORMAT       jpeg (current.jpg, edges smoothed), png (current.png,
-#                        lossless, crisp edges) or pdf (current.pdf, vector)
+#                        or current.pam in CMYK, lossless, crisp edges) or
+#                        pdf (current.pdf, vector)
 #   EPS2JPG_PAGE         paper or figure
 #   EPS2JPG_PAGE_POINTS  the paper as "WIDTH HEIGHT" in points, each at
 #                        least 1, decimals allowed; when it is missing or
@@ -133,7 +139,7 @@ trap 'stopped 143' TERM
 
 # Whatever an earlier run left, of any format, goes first: only this run's
 # page may stand here when it succeeds.
-for stale in current.jpg current.png current.pdf "$job_note"; do
+for stale in current.jpg current.png current.pam current.pdf "$job_note"; do
     if [ -e "$stale" ] || [ -L "$stale" ]; then
         rm -f "$stale"
     fi
@@ -245,7 +251,7 @@ case $0 in
 */*) here=${0%/*} ;;
 *) here=. ;;
 esac
-for file in place.ps smooth-hairlines.ps crisp-dots.ps; do
+for file in place.ps smooth-hairlines.ps crisp-dots.ps find-cmyk.ps; do
     [ -r "$here/$file" ] || fail "there is no $here/$file"
 done
 
@@ -375,10 +381,22 @@ set +f
 box="$1 $2 $3 $4" size="$5 $6" resolution=-r$dpi
 [ "$figure" = true ] && resolution=-r$7
 
+# Whether the figure paints in CMYK, for an image page: Ghostscript's
+# conversion to RGB would shift its colours against the vector page's.
+# Ghostscript draws nothing, so this costs little beside the page.
+cmyk=false
+if [ "$format" != pdf ]; then
+    ghostscript "$work/cmyk.log" "" -sDEVICE=nullpage -f "$here/find-cmyk.ps"
+    [ "$status" -eq 0 ] || ghostscript_failed "$work/cmyk.log"
+    grep -q '^pressling: cmyk$' "$work/cmyk.log" && cmyk=true
+fi
+
 case $format in
 jpeg)
     # Smoothed edges, but hairlines as dark as a PDF viewer draws them.
-    device="-sDEVICE=jpeg $resolution -dJPEGQ=$quality -dTextAlphaBits=4 -dGraphicsAlphaBits=4"
+    device="-sDEVICE=jpeg"
+    [ "$cmyk" = false ] || device="-sDEVICE=jpegcmyk"
+    device="$device $resolution -dJPEGQ=$quality -dTextAlphaBits=4 -dGraphicsAlphaBits=4"
     pixels=true setup='' hook=smooth-hairlines.ps
     ;;
 png)
@@ -389,6 +407,9 @@ png)
     # Ghostscript ten times as long on a large page of lines.
     # Dotted hairlines keep their dots.
     device="-sDEVICE=png16m $resolution"
+    if [ "$cmyk" = true ]; then
+        device="-sDEVICE=pamcmyk32 $resolution" extension=pam output=current.pam
+    fi
     pixels=true setup='' hook=crisp-dots.ps
     ;;
 pdf)

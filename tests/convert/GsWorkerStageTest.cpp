@@ -2,6 +2,7 @@
 
 #include "convert/GsWorker.h"
 #include "convert/ScriptRasteriserStage.h"
+#include "convert/StagingFolder.h"
 #include "platform/keystore/IniRegistryStore.h"
 #include "platform/keystore/PdfWriterOptions.h"
 #include "support/PdfFacts.h"
@@ -95,7 +96,7 @@ protected:
     QByteArray rasterise(ScriptRasteriserStage &stage, const QString &input)
     {
         EXPECT_TRUE(finish(stage.rasterise(input, trap)));
-        for (const QString &name : {u"current.jpg"_s, u"current.png"_s, u"current.pdf"_s}) {
+        for (const QString &name : StagingFolder::PageNames) {
             const QString path = stage.stagingFolder() + name;
             if (!QFile::exists(path))
                 continue;

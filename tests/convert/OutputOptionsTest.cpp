@@ -9,8 +9,10 @@
 #include "support/PdfFacts.h"
 #include "support/TestFiles.h"
 
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <QColor>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -30,6 +32,9 @@ const QByteArray Figure = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 10 20 128 84\
                           "0 setgray /Helvetica findfont 14 scalefont setfont\n"
                           "20 66 moveto (Pressling figure) show\nshowpage\n";
 const QSizeF Box(117.5, 62.75);
+// The same figure painted in RGB only.
+const QByteArray RgbFigure =
+    QByteArray(Figure).replace("0.1 0.2 0.3 0.4 setcmykcolor", "0.5 0.4 0.3 setrgbcolor");
 
 QString toolOutput(const QString &program, const QStringList &arguments)
 {
@@ -133,13 +138,14 @@ TEST_F(OutputOptionsTest, vectorPagesKeepSearchableTextCmykAndEmbeddedFonts)
 
 TEST_F(OutputOptionsTest, losslessPagesHoldExactlyThePixelsTheScriptRendered)
 {
+    ASSERT_TRUE(writeFile(work.filePath(u"figure.eps"_s), RgbFigure));
     const QString pdf = convert({u"--page"_s, u"figure"_s, u"--lossless"_s, u"--resolution=150"_s});
     ASSERT_FALSE(pdf.isEmpty());
 
     // The script on its own, told what the program tells it, draws the reference.
     QTemporaryDir stage;
     ASSERT_TRUE(stage.isValid());
-    ASSERT_TRUE(writeFile(stage.filePath(u"current.eps"_s), Figure));
+    ASSERT_TRUE(writeFile(stage.filePath(u"current.eps"_s), RgbFigure));
     QProcess script;
     ScriptSettings told;
     told.options.page = PdfWriterOptions::Page::Figure;
@@ -158,7 +164,7 @@ TEST_F(OutputOptionsTest, losslessPagesHoldExactlyThePixelsTheScriptRendered)
     const PdfFacts facts = PdfFacts::read(pdf);
     ASSERT_TRUE(facts.readable) << facts.error.toStdString();
     EXPECT_EQ(facts.paintedColourSpace, QByteArray("/DeviceRGB"));
-    // White, the CMYK fill, red and black, with no blended edges between
+    // White, the fill, red and black, with no blended edges between
     // them: stored with a palette of two bits.
     EXPECT_TRUE(facts.colourSpace.startsWith("[ /Indexed"));
     EXPECT_EQ(facts.bitsPerComponent, 2);
@@ -224,6 +230,24 @@ double inkOf(const QString &pdf, int dpi, bool smooth)
     return ink / 255 * (72.0 / dpi) * (72.0 / dpi);
 }
 
+// The colour pdftoppm shows at `at`, in points from the bottom-left corner
+// of a page whose box is `page`, as 8-bit RGB; -1 each when not rendered.
+std::array<int, 3> colourAt(const QString &pdf, QSizeF page, QPointF at)
+{
+    const int dpi = 36;
+    QTemporaryDir out;
+    QProcess render;
+    render.start(u"pdftoppm"_s, {u"-r"_s, QString::number(dpi), pdf, out.filePath(u"page"_s)});
+    if (!render.waitForFinished(120000) || render.exitCode() != 0)
+        return {-1, -1, -1};
+    const QImage image(out.filePath(u"page-1.ppm"_s));
+    const QPoint pixel(int(at.x() * dpi / 72), int((page.height() - at.y()) * dpi / 72));
+    if (!image.valid(pixel))
+        return {-1, -1, -1};
+    const QColor colour = image.pixelColor(pixel);
+    return {colour.red(), colour.green(), colour.blue()};
+}
+
 TEST_F(OutputOptionsTest, everyPageMatchesGhostscriptsOwnVectorPageAndDescribesItself)
 {
     // Each draws ink outside its box too, which no page may show.
@@ -234,9 +258,9 @@ TEST_F(OutputOptionsTest, everyPageMatchesGhostscriptsOwnVectorPageAndDescribesI
         QByteArray body;
         QSizeF box; // from its header
         bool titled;
-        // Image pages keep its colours: not yet for CMYK, which becomes RGB
-        // by Ghostscript's profiles, not by the viewer's.
-        bool imageColours = true;
+        // It paints in CMYK: image pages are CMYK too, so a viewer turns
+        // them into screen colours as it does the vector page.
+        bool cmyk = false;
         // Beyond the mode's tolerance: the measured gaps that settings do not
         // close. Dotted hairlines on paper lose or gain a pixel per dash by
         // where the dashes fall (-8% measured); small glyphs take JPEG's
@@ -252,7 +276,7 @@ TEST_F(OutputOptionsTest, everyPageMatchesGhostscriptsOwnVectorPageAndDescribesI
              "10 40 moveto 134 40 lineto [0.4 1.6] 0 setdash stroke showpage\n",
          {144, 72.5},
          true,
-         true,
+         false,
          0.07},
         {"a barcode",
          "%%Title: EAN\n%%EndComments\n" + outside +
@@ -267,7 +291,7 @@ TEST_F(OutputOptionsTest, everyPageMatchesGhostscriptsOwnVectorPageAndDescribesI
              "showpage\n",
          {120, 60},
          false,
-         true,
+         false,
          0.10},
         {"CMYK patches",
          "%%EndComments\n" + outside +
@@ -275,7 +299,7 @@ TEST_F(OutputOptionsTest, everyPageMatchesGhostscriptsOwnVectorPageAndDescribesI
              "rectfill showpage\n",
          {120, 60},
          false,
-         false},
+         true},
         {"a placed photo",
          "%%EndComments\n" + outside +
              "gsave 0 0 translate 120 60 scale 8 4 8 [8 0 0 -4 0 4] "
@@ -325,12 +349,30 @@ TEST_F(OutputOptionsTest, everyPageMatchesGhostscriptsOwnVectorPageAndDescribesI
             EXPECT_NEAR(facts.mediaBox.width(), page.width(), 0.01);
             EXPECT_NEAR(facts.mediaBox.height(), page.height(), 0.01);
 
-            if (figure.imageColours || !mode.image) {
-                const double ink = inkOf(pdf, dpi, mode.smooth);
-                const double expected = inkOf(reference, dpi, mode.smooth);
-                EXPECT_NEAR(ink, expected,
-                            expected * (mode.tolerance + (mode.image ? figure.slack : 0)))
-                    << ink << " against " << expected;
+            const double ink = inkOf(pdf, dpi, mode.smooth);
+            const double expected = inkOf(reference, dpi, mode.smooth);
+            EXPECT_NEAR(ink, expected,
+                        expected * (mode.tolerance + (mode.image ? figure.slack : 0)))
+                << ink << " against " << expected;
+            if (mode.image) {
+                EXPECT_EQ(facts.paintedColourSpace == "/DeviceCMYK", figure.cmyk)
+                    << facts.paintedColourSpace.toStdString();
+            }
+            if (figure.cmyk) {
+                // Each patch's middle, where no edge is near, in the colour
+                // the vector page shows: Ghostscript's own conversion to RGB
+                // was 20 units away.
+                const QPointF offset((page.width() - figure.box.width()) / 2,
+                                     (page.height() - figure.box.height()) / 2);
+                for (const QPointF patch : {QPointF(30, 30), QPointF(90, 30)}) {
+                    const auto shown = colourAt(pdf, page, offset + patch);
+                    const auto wanted = colourAt(reference, figure.box, patch);
+                    for (int i = 0; i < 3; ++i)
+                        EXPECT_NEAR(shown[i], wanted[i], 4)
+                            << "patch at " << patch.x() << ": " << shown[0] << ',' << shown[1]
+                            << ',' << shown[2] << " against " << wanted[0] << ',' << wanted[1]
+                            << ',' << wanted[2];
+                }
             }
 
             const QString info = toolOutput(u"pdfinfo"_s, {pdf});

@@ -158,6 +158,24 @@ TEST_F(PdfPrinterStageTest, aJpegCutShortIsReportedAndNotPrinted)
     EXPECT_TRUE(writer().jobs.empty());
 }
 
+TEST_F(PdfPrinterStageTest, aCmykPamPageIsPrintedWholeAndNotWhenCutShort)
+{
+    const QString pam = staging + u"/current.pam"_s;
+    const QByteArray whole = "P7\nWIDTH 3\nHEIGHT 2\nDEPTH 4\nMAXVAL 255\nTUPLTYPE CMYK\nENDHDR\n" +
+                             QByteArray(3 * 2 * 4, '\x80');
+    ASSERT_TRUE(TestImages::write(pam, whole));
+    EXPECT_EQ(printEntry(output), Outcome::Printed);
+    ASSERT_EQ(writer().painted.size(), 1u);
+    EXPECT_EQ(writer().painted[0].encoded, whole);
+    EXPECT_EQ(writer().painted[0].format, QByteArray("pam"));
+
+    ASSERT_TRUE(TestImages::write(pam, whole.first(whole.size() - 1)));
+    EXPECT_EQ(printEntry(u"/out/second.pdf"_s), Outcome::Failed);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].step, 178);
+    EXPECT_EQ(writer().painted.size(), 1u);
+}
+
 TEST_F(PdfPrinterStageTest, anImageThatCannotBeLoadedIsReportedAndNotPrinted)
 {
     placeImage();

@@ -72,6 +72,22 @@ QByteArray compressedRowsOf(const QByteArray &png)
     return rows;
 }
 
+// The JPEG without its APP2 "ICC_PROFILE" segments: what a PDF of a CMYK
+// JPEG carries.
+QByteArray withoutProfile(const QByteArray &jpeg)
+{
+    QByteArray kept = jpeg.first(2);
+    for (qsizetype at = 2; at + 4 <= jpeg.size();) {
+        const auto length = qFromBigEndian<quint16>(jpeg.constData() + at + 2);
+        if (jpeg[at + 1] == char(0xDA))
+            return kept + jpeg.sliced(at);
+        if (jpeg[at + 1] != char(0xE2) || jpeg.mid(at + 4, 12) != QByteArray("ICC_PROFILE", 12))
+            kept += jpeg.mid(at, 2 + length);
+        at += 2 + length;
+    }
+    return kept;
+}
+
 class PrinterProgramTest : public ::testing::Test
 {
 protected:
@@ -163,7 +179,7 @@ TEST_F(PrinterProgramTest, aJpegGoesIntoThePdfByteForByte)
     } table[] = {
         {"grey", TestImages::jpeg({30, 20}, Qt::gray, true), "/DeviceGray", {}},
         {"colour", TestImages::jpeg({30, 20}, Qt::darkGreen), "/DeviceRGB", {}},
-        {"cmyk", cmykJpeg(), "/DeviceCMYK", {1, 0, 1, 0, 1, 0, 1, 0}},
+        {"cmyk", withoutProfile(cmykJpeg()), "/DeviceCMYK", {1, 0, 1, 0, 1, 0, 1, 0}},
     };
     for (const auto &row : table) {
         const Ran ran = print({u"--image"_s, placeImage(row.jpeg)});
@@ -178,9 +194,19 @@ TEST_F(PrinterProgramTest, aJpegGoesIntoThePdfByteForByte)
     }
 }
 
-TEST_F(PrinterProgramTest, aCmykJpegShowsItsColoursNotTheirInverse)
+TEST_F(PrinterProgramTest, aCmykJpegShowsItsColoursNotTheirInverseWithoutItsProfile)
 {
-    ASSERT_EQ(print({u"--image"_s, placeImage(cmykJpeg())}).status, 0);
+    const QByteArray jpeg = cmykJpeg();
+    ASSERT_TRUE(jpeg.contains("ICC_PROFILE"));
+    ASSERT_EQ(print({u"--image"_s, placeImage(jpeg)}).status, 0);
+    // Ghostscript's CMYK profile, five times the picture, is left out; the
+    // picture itself is the file's.
+    const PdfFacts facts = PdfFacts::read(output);
+    ASSERT_TRUE(facts.readable) << facts.error.toStdString();
+    EXPECT_EQ(facts.colourSpace, QByteArray("/DeviceCMYK"));
+    EXPECT_PRED_FORMAT2(sameBytes, facts.rawData, withoutProfile(jpeg));
+    EXPECT_LT(facts.rawData.size(), jpeg.size() - 100000);
+
     const QString rendered = folder.filePath(u"rendered.ppm"_s);
     const Ran ran =
         finish(run(u"gs"_s,
@@ -235,6 +261,45 @@ TEST_F(PrinterProgramTest, anyOtherImageIsEmbeddedLosslessly)
         for (int y = 0; y < expected.height(); ++y)
             samples.append(reinterpret_cast<const char *>(expected.constScanLine(y)), rowBytes);
         EXPECT_PRED_FORMAT2(sameBytes, pdf.pixels, samples) << row.kind;
+    }
+}
+
+TEST_F(PrinterProgramTest, aCmykPamKeepsItsInkAmountsWithoutLoss)
+{
+    // No ink and full ink on every plate among them.
+    const auto inks = [](int width, int height) {
+        QByteArray samples;
+        for (int p = 0; p < width * height; ++p) {
+            const int ink = p == 0 ? 255 : p == 1 ? 0 : p;
+            samples.append(char(ink & 0xFF)).append(char(ink >> 8)).append(char(ink * 7 & 0xFF));
+            samples.append(char(p == 1 ? 0 : 255 - (ink & 0xFF)));
+        }
+        return samples;
+    };
+    const struct
+    {
+        const char *kind;
+        QSize size;
+        QByteArray colourSpace;
+    } table[] = {
+        {"few colours", {5, 3}, "[ /Indexed /DeviceCMYK"},
+        {"many colours", {20, 15}, "/DeviceCMYK"},
+    };
+    for (const auto &row : table) {
+        const QByteArray samples = inks(row.size.width(), row.size.height());
+        const QByteArray pam = "P7\nWIDTH " + QByteArray::number(row.size.width()) + "\nHEIGHT " +
+                               QByteArray::number(row.size.height()) +
+                               "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE CMYK\nENDHDR\n" + samples;
+        ASSERT_EQ(print({u"--image"_s, placeImage(pam, u"page.pam"_s)}).status, 0) << row.kind;
+        const PdfFacts facts = PdfFacts::read(output);
+        ASSERT_TRUE(facts.readable) << row.kind << ": " << facts.error.toStdString();
+        EXPECT_EQ(facts.filter, QByteArray("/FlateDecode")) << row.kind;
+        EXPECT_TRUE(facts.colourSpace.startsWith(row.colourSpace))
+            << row.kind << ": " << facts.colourSpace.toStdString();
+        EXPECT_EQ(facts.paintedColourSpace, QByteArray("/DeviceCMYK")) << row.kind;
+        EXPECT_TRUE(facts.decode.isEmpty()) << row.kind; // ink amounts, not inverted
+        EXPECT_EQ(QSize(facts.width, facts.height), row.size) << row.kind;
+        EXPECT_PRED_FORMAT2(sameBytes, facts.pixels, samples) << row.kind;
     }
 }
 
@@ -420,6 +485,11 @@ TEST_F(PrinterProgramTest, aFailedJobSaysWhyInOneLineAndLeavesEverythingAsItWas)
     const QString garbage = placeImage("not a picture", u"garbage.jpg"_s);
     const QByteArray png = TestImages::png({37, 23});
     const QString cutPng = placeImage(png.first(png.size() / 2), u"cut.png"_s);
+    const QByteArray pamHeader = "P7\nWIDTH 4\nHEIGHT 2\nDEPTH 4\nMAXVAL 255\n";
+    const QString cutPam =
+        placeImage(pamHeader + "TUPLTYPE CMYK\nENDHDR\n" + QByteArray(31, 'x'), u"cut.pam"_s);
+    const QString rgbPam =
+        placeImage(pamHeader + "TUPLTYPE RGB\nENDHDR\n" + QByteArray(32, 'x'), u"rgb.pam"_s);
 
     const struct
     {
@@ -433,6 +503,8 @@ TEST_F(PrinterProgramTest, aFailedJobSaysWhyInOneLineAndLeavesEverythingAsItWas)
         {"missing folder", folder.filePath(u"missing/chart.pdf"_s), jpeg, u"does not exist"_s},
         {"unreadable image", output, garbage, u"garbage.jpg"_s},
         {"damaged png", output, cutPng, u"damaged"_s},
+        {"truncated pam", output, cutPam, u"PAM image is damaged: it is cut short"_s},
+        {"pam of other samples", output, rgbPam, u"not of 8-bit CMYK"_s},
         {"missing image", output, folder.filePath(u"missing.jpg"_s), u"missing.jpg"_s},
     };
     ASSERT_TRUE(TestImages::write(output, "an earlier PDF"));

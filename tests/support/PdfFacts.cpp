@@ -118,7 +118,10 @@ PdfFacts PdfFacts::read(const QString &path)
                 facts.paintedColourSpace = base;
                 facts.pixels =
                     unpalette(facts.decodedData, facts.width, facts.height, facts.bitsPerComponent,
-                              base == "/DeviceGray" ? 1 : 3, table);
+                              base == "/DeviceGray"   ? 1
+                              : base == "/DeviceCMYK" ? 4
+                                                      : 3,
+                              table);
             }
         }
         facts.readable = true;

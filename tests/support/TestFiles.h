@@ -38,7 +38,8 @@ inline QByteArray readFile(const QString &path)
 // the program's folder.
 inline const QStringList ShippedScript{
     QStringLiteral("ps/eps2jpg.sh"), QStringLiteral("ps/place.ps"),
-    QStringLiteral("ps/smooth-hairlines.ps"), QStringLiteral("ps/crisp-dots.ps")};
+    QStringLiteral("ps/smooth-hairlines.ps"), QStringLiteral("ps/crisp-dots.ps"),
+    QStringLiteral("ps/find-cmyk.ps")};
 
 inline QString builtStageDir()
 {
