@@ -2,7 +2,7 @@
 # Gives every source file the project's licence as an SPDX line at the top of
 # its header: `// SPDX-License-Identifier: GPL-3.0-or-later` in C++,
 # `# SPDX-License-Identifier: GPL-3.0-or-later` in CMake, shell and Python
-# (below the #! line of a script). A file that names a licence already, any
+# (below the #! line of a script), `% ...` in PostScript. A file that names a licence already, any
 # licence, is left as it is, so running it twice changes nothing.
 #
 #   bash scripts/add-spdx.sh           adds the line where it is missing
@@ -19,6 +19,7 @@ marker() {
   case $1 in
     *.cpp | *.h) echo '//' ;;
     CMakeLists.txt | */CMakeLists.txt | *.cmake | *.sh | *.bash | *.py) echo '#' ;;
+    *.ps) echo '%' ;;
     *) if head -c 2 "$1" | grep -q '^#!'; then echo '#'; fi ;;
   esac
 }
@@ -38,9 +39,10 @@ while IFS= read -r -d '' file; do
   # between the licence and its code.
   awk -v line="$comment $identifier" -v comment="$comment" '
     function is_comment(text) {
+      if (comment == "%") return text ~ /^%([^!]|$)/
       return comment == "//" ? text ~ /^(\/\/|\/\*)/ : text ~ /^#([^!]|$)/ && text !~ /^#(include|pragma|define|if|endif)/
     }
-    NR == 1 && /^#!/ { print; next }
+    NR == 1 && /^(#!|%!)/ { print; next }
     !done {
       print line
       if (!is_comment($0)) print ""
