@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -89,6 +90,17 @@ protected:
         withWorker.gsWorkerFolder = programs;
         withWorker.stagingFolder = dir.filePath(u"worker-stage"_s);
         return withWorker;
+    }
+
+    // The stage's worker and its job, once the job for a figure runs: (0, 0)
+    // when none came.
+    std::pair<qint64, qint64> workerAndJob(ScriptRasteriserStage &stage)
+    {
+        EXPECT_EVENTUALLY(stage.gsWorker()->processId() != 0 &&
+                          !jobsOf(stage.gsWorker()->processId()).isEmpty());
+        const qint64 worker = stage.gsWorker()->processId();
+        const QList<qint64> jobs = jobsOf(worker);
+        return jobs.isEmpty() ? std::pair<qint64, qint64>{} : std::pair{worker, jobs.first()};
     }
 
     // The page the stage left for `input`, moved out of its way: an image's
@@ -181,10 +193,8 @@ TEST_F(GsWorkerStageTest, aWorkerKilledMidJobFailsItsEntryWithAReasonAndIsStarte
     ScriptRasteriserStage stage(shell, withWorker());
     ASSERT_EQ(stage.beginRun(), QString());
     auto task = stage.rasterise(endless, trap);
-    EXPECT_EVENTUALLY(stage.gsWorker()->processId() != 0 &&
-                      !jobsOf(stage.gsWorker()->processId()).isEmpty());
-    const qint64 worker = stage.gsWorker()->processId();
-    const qint64 job = jobsOf(worker).first();
+    const auto [worker, job] = workerAndJob(stage);
+    ASSERT_NE(job, 0);
     ::kill(pid_t(worker), SIGKILL);
 
     EXPECT_TRUE(finish(std::move(task)));
@@ -204,10 +214,8 @@ TEST_F(GsWorkerStageTest, stoppingEndsTheWorkersJobAtOnceAndKeepsTheWorker)
     ScriptRasteriserStage stage(shell, withWorker());
     ASSERT_EQ(stage.beginRun(), QString());
     auto task = stage.rasterise(endless, trap);
-    EXPECT_EVENTUALLY(stage.gsWorker()->processId() != 0 &&
-                      !jobsOf(stage.gsWorker()->processId()).isEmpty());
-    const qint64 worker = stage.gsWorker()->processId();
-    const qint64 job = jobsOf(worker).first();
+    const auto [worker, job] = workerAndJob(stage);
+    ASSERT_NE(job, 0);
     stage.cancel();
     EXPECT_FALSE(finish(std::move(task)));
     EXPECT_EVENTUALLY(isGone(job));

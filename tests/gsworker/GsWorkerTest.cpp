@@ -214,6 +214,18 @@ protected:
     {
         return runIn(work.path(), u"gs"_s, Always + arguments);
     }
+    // Starts, through `client`, a figure that never ends; once the worker's
+    // job for it runs, `job` is its process.
+    void startEndlessJob(QProcess &client, qint64 &job)
+    {
+        writeFile(path(u"current.eps"_s), "%!PS\n{} loop\n");
+        client.setWorkingDirectory(work.path());
+        client.start(QStringLiteral(GS_CLIENT),
+                     QStringList{u"--socket"_s, worker.socket, u"--time-limit"_s, u"600"_s} +
+                         Always + QStringList{u"-sDEVICE=bbox"_s, u"current.eps"_s});
+        ASSERT_TRUE(waitFor([&] { return childrenOf(worker.process.processId()).size() == 1; }));
+        job = childrenOf(worker.process.processId()).first();
+    }
 
     QTemporaryDir work;
     Worker worker;
@@ -513,14 +525,9 @@ TEST_F(GsWorkerTest, argumentsThatWouldWeakenTheSandboxAreRefused)
 
 TEST_F(GsWorkerTest, aClientThatLeavesEndsItsJobAtOnce)
 {
-    writeFile(path(u"current.eps"_s), "%!PS\n{} loop\n");
     QProcess client;
-    client.setWorkingDirectory(work.path());
-    client.start(QStringLiteral(GS_CLIENT),
-                 QStringList{u"--socket"_s, worker.socket, u"--time-limit"_s, u"600"_s} + Always +
-                     QStringList{u"-sDEVICE=bbox"_s, u"current.eps"_s});
-    ASSERT_TRUE(waitFor([&] { return childrenOf(worker.process.processId()).size() == 1; }));
-    const qint64 job = childrenOf(worker.process.processId()).first();
+    qint64 job = 0;
+    ASSERT_NO_FATAL_FAILURE(startEndlessJob(client, job));
     client.kill();
     client.waitForFinished();
     EXPECT_TRUE(waitFor([&] { return isGone(job); }));
@@ -529,14 +536,9 @@ TEST_F(GsWorkerTest, aClientThatLeavesEndsItsJobAtOnce)
 
 TEST_F(GsWorkerTest, aKilledWorkerFailsItsClientsAtOnceWithAReason)
 {
-    writeFile(path(u"current.eps"_s), "%!PS\n{} loop\n");
     QProcess client;
-    client.setWorkingDirectory(work.path());
-    client.start(QStringLiteral(GS_CLIENT),
-                 QStringList{u"--socket"_s, worker.socket, u"--time-limit"_s, u"600"_s} + Always +
-                     QStringList{u"-sDEVICE=bbox"_s, u"current.eps"_s});
-    ASSERT_TRUE(waitFor([&] { return childrenOf(worker.process.processId()).size() == 1; }));
-    const qint64 job = childrenOf(worker.process.processId()).first();
+    qint64 job = 0;
+    ASSERT_NO_FATAL_FAILURE(startEndlessJob(client, job));
     worker.process.kill();
 
     // Bounded well below the job's own limit: the client does not wait for it.
