@@ -5,6 +5,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/keystore/IniRegistryStore.h"
 #include "platform/keystore/PdfWriterKey.h"
+#include "support/BinaryEps.h"
 #include "support/PdfFacts.h"
 #include "support/TestFiles.h"
 #include "support/Wait.h"
@@ -20,7 +21,6 @@
 #include <QRectF>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 using namespace Qt::StringLiterals;
 
@@ -34,25 +34,6 @@ QByteArray figure(const QByteArray &box, const QByteArray &extra = {})
            ' ' + n[1] + ' ' + QByteArray::number(n[2].toDouble() - n[0].toDouble()) + ' ' +
            QByteArray::number(n[3].toDouble() - n[1].toDouble()) + " rectfill\n" + extra +
            "showpage\n%%EOF\n";
-}
-
-// An EPS with a DOS binary header: the PostScript section, then a preview
-// that is not PostScript at all.
-QByteArray withBinaryHeader(const QByteArray &postscript)
-{
-    const QByteArray preview(500, '\xAB');
-    QByteArray header(30, '\0');
-    const auto put = [&header](int at, quint32 value) {
-        qToLittleEndian(value, header.data() + at);
-    };
-    put(0, 0xC6D3D0C5u);
-    put(4, 30);
-    put(8, postscript.size());
-    put(20, 30 + postscript.size());
-    put(24, preview.size());
-    header[28] = '\xFF';
-    header[29] = '\xFF';
-    return header + postscript + preview;
 }
 
 // Every file under `folder`, with its size and time of change, so a run that

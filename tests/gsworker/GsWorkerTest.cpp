@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "support/BinaryEps.h"
+
 #include <cerrno>
 #include <csignal>
 #include <functional>
@@ -11,7 +13,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
@@ -137,25 +138,6 @@ QByteArray pageSizeOf(const QString &pdf)
     const QByteArray info = tool(u"pdfinfo"_s, {pdf});
     const qsizetype at = info.indexOf("Page size:");
     return at < 0 ? QByteArray() : info.mid(at, info.indexOf('\n', at) - at);
-}
-
-// An EPS with a DOS binary header: the PostScript section, then a preview
-// that is not PostScript at all.
-QByteArray withBinaryHeader(const QByteArray &postscript)
-{
-    const QByteArray preview(500, '\xAB');
-    QByteArray header(30, '\0');
-    const auto put = [&header](int at, quint32 value) {
-        qToLittleEndian(value, header.data() + at);
-    };
-    put(0, 0xC6D3D0C5u);
-    put(4, 30);
-    put(8, static_cast<quint32>(postscript.size()));
-    put(20, static_cast<quint32>(30 + postscript.size()));
-    put(24, static_cast<quint32>(preview.size()));
-    header[28] = '\xFF';
-    header[29] = '\xFF';
-    return header + postscript + preview;
 }
 
 // A worker of the test's own, on a socket in a private folder.
