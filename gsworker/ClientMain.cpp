@@ -4,8 +4,10 @@
 
 #include "Client.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -21,6 +23,14 @@ const char Usage[] =
 
 int main(int argc, char **argv)
 {
+    // The client dies with whoever started it (the script), so a script
+    // killed outright leaves no client behind, and the worker ends the job
+    // as soon as its client is gone. One that is gone already is not
+    // waited for.
+    const pid_t starter = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != starter)
+        return 125;
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.empty() || arguments[0] == "--help") {
         const bool asked = !arguments.empty();

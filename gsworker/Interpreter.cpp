@@ -114,6 +114,38 @@ std::string Interpreter::start()
     return {};
 }
 
+void Interpreter::warmUpFor(const std::string &device)
+{
+    if (!m_warmed.insert(device).second)
+        return;
+    // Drawn on a device of the job's colour model that no job may name, so
+    // that no job's device is ever opened here: the started one (RGB), or
+    // a grey or CMYK one. Vector pages take the started one's profile.
+    const std::string select =
+        "/" + device +
+        " finddevice getdeviceprops >> /ProcessColorModel get"
+        " dup /DeviceGray eq { /pgmraw finddevice setdevice } if"
+        " /DeviceCMYK eq { /psdcmyk finddevice setdevice } if ";
+    // A 1 by 1 fill and image in each colour space. Grey and RGB cost little
+    // and go together; CMYK, the costly one, goes alone.
+    for (const char *colours :
+         {"0 setgray 0 0 1 1 rectfill 1 1 8 [1 0 0 1 0 0] {<00>} image "
+          "0 0 0 setrgbcolor 0 0 1 1 rectfill 1 1 8 [1 0 0 1 0 0] {<000000>} false 3 colorimage",
+          "0 0 0 1 setcmykcolor 0 0 1 1 rectfill "
+          "1 1 8 [1 0 0 1 0 0] {<00000000>} false 4 colorimage"})
+        m_warmUp.push_back("gsave { " + select + colours + " } stopped pop grestore");
+}
+
+void Interpreter::warmUpStep()
+{
+    if (m_warmUp.empty())
+        return;
+    const std::string piece = std::move(m_warmUp.front());
+    m_warmUp.pop_front();
+    int exitCode = 0;
+    gsapi_run_string(m_instance, piece.c_str(), 0, &exitCode);
+}
+
 int Interpreter::run(const JobArguments &job, const std::string &temporaryFolder)
 {
     outputFd = 1;

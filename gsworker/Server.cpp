@@ -231,11 +231,16 @@ void Server::serve()
             if (!job.reaped && !job.stoppedAtLimit)
                 wake = std::min(wake, job.deadline);
         }
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now());
+        // Warm-up is done when nothing else waits, a piece at a time.
+        const auto wait = m_interpreter.warmingUp()
+                              ? std::chrono::milliseconds(0)
+                              : std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now());
         const int ready =
             poll(fds.data(), fds.size(), std::max<int>(0, static_cast<int>(wait.count())));
         if (ready < 0 && errno != EINTR)
             return;
+        if (ready == 0)
+            m_interpreter.warmUpStep();
 
         for (std::size_t i = 0; ready > 0 && i < fds.size(); ++i) {
             if (fds[i].revents == 0)
@@ -426,6 +431,8 @@ void Server::start(int client, JobArguments arguments, int folder)
     setpgid(job.pid, job.pid);
     for (const int fd : job.pipes)
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    // While this job runs cold, the jobs after it are made warm.
+    m_interpreter.warmUpFor(job.arguments.device);
 }
 
 void Server::runChild(const Job &job, int folder, int output, int error)

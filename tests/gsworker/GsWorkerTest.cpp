@@ -123,14 +123,17 @@ QByteArray normalised(const QString &pdf)
 
 // The fonts as pdffonts lists them (name, type, encoding, whether
 // embedded, subset, mapped to Unicode), less their subset's tag and their
-// object's number.
+// object's number, in order of name: the order of a page's font dictionary
+// means nothing, and Ghostscript's follows how many objects the
+// interpreter made before the job.
 QByteArray fontsOf(const QString &pdf)
 {
     static const QRegularExpression tag(u"^[A-Z]{6}\\+|\\s+\\d+\\s+\\d+\\s*$"_s);
-    QString fonts;
+    QStringList fonts;
     for (const QString &line : QString::fromUtf8(tool(u"pdffonts"_s, {pdf})).split(u'\n'))
-        fonts += QString(line).remove(tag) + u'\n';
-    return fonts.toUtf8();
+        fonts += QString(line).remove(tag);
+    fonts.sort();
+    return fonts.join(u'\n').toUtf8();
 }
 
 QByteArray pageSizeOf(const QString &pdf)
@@ -197,14 +200,22 @@ protected:
         return runIn(work.path(), u"gs"_s, Always + arguments);
     }
     // Starts, through `client`, a figure that never ends; once the worker's
-    // job for it runs, `job` is its process.
-    void startEndlessJob(QProcess &client, qint64 &job)
+    // job for it runs, `job` is its process. `starter`: a shell that starts
+    // the client and waits for it, as the script does, instead of the
+    // client itself.
+    void startEndlessJob(QProcess &client, qint64 &job, bool starter = false)
     {
         writeFile(path(u"current.eps"_s), "%!PS\n{} loop\n");
         client.setWorkingDirectory(work.path());
-        client.start(QStringLiteral(GS_CLIENT),
-                     QStringList{u"--socket"_s, worker.socket, u"--time-limit"_s, u"600"_s} +
-                         Always + QStringList{u"-sDEVICE=bbox"_s, u"current.eps"_s});
+        const QStringList arguments =
+            QStringList{u"--socket"_s, worker.socket, u"--time-limit"_s, u"600"_s} + Always +
+            QStringList{u"-sDEVICE=bbox"_s, u"current.eps"_s};
+        if (starter)
+            client.start(u"sh"_s, QStringList{u"-c"_s, u"\"$0\" \"$@\" & wait"_s,
+                                              QStringLiteral(GS_CLIENT)} +
+                                      arguments);
+        else
+            client.start(QStringLiteral(GS_CLIENT), arguments);
         ASSERT_TRUE(waitFor([&] { return childrenOf(worker.process.processId()).size() == 1; }));
         job = childrenOf(worker.process.processId()).first();
     }
@@ -507,13 +518,20 @@ TEST_F(GsWorkerTest, argumentsThatWouldWeakenTheSandboxAreRefused)
 
 TEST_F(GsWorkerTest, aClientThatLeavesEndsItsJobAtOnce)
 {
-    QProcess client;
-    qint64 job = 0;
-    ASSERT_NO_FATAL_FAILURE(startEndlessJob(client, job));
-    client.kill();
-    client.waitForFinished();
-    EXPECT_TRUE(waitFor([&] { return isGone(job); }));
-    EXPECT_EQ(worker.process.state(), QProcess::Running);
+    for (const bool starter : {false, true}) {
+        SCOPED_TRACE(starter ? "the client's starter killed outright" : "the client killed");
+        QProcess client;
+        qint64 job = 0;
+        ASSERT_NO_FATAL_FAILURE(startEndlessJob(client, job, starter));
+        const QList<qint64> started = childrenOf(client.processId());
+        client.kill();
+        client.waitForFinished();
+        // The client dies with whoever started it.
+        for (const qint64 pid : started)
+            EXPECT_TRUE(waitFor([&] { return isGone(pid); }));
+        EXPECT_TRUE(waitFor([&] { return isGone(job); }));
+        EXPECT_EQ(worker.process.state(), QProcess::Running);
+    }
 }
 
 TEST_F(GsWorkerTest, aKilledWorkerFailsItsClientsAtOnceWithAReason)
