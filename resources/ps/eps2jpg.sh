@@ -58,6 +58,9 @@ LC_ALL=C
 export LC_ALL
 
 input=current.eps
+# The script's own files in the staging folder are named $own.*: its
+# Ghostscript logs, and the folder made for gs's temporary files.
+own=.eps2jpg
 work=
 job=
 watchdog=
@@ -92,8 +95,9 @@ stop_watchdog() {
 }
 
 # However the script ends, Ghostscript is stopped and waited for first, so
-# nothing is left drawing into a folder that is going; then go the temporary
-# files, the page unless the run succeeded, and current.eps last.
+# nothing is left drawing into a folder that is going; then go, in one
+# program, the script's own files, the page unless the run succeeded, and
+# current.eps last.
 # shellcheck disable=SC2317 # run by the EXIT trap
 clean_up() {
     exit_status=$?
@@ -104,13 +108,12 @@ clean_up() {
         wait "$job" 2>/dev/null
     fi
     stop_watchdog
-    if [ -n "$work" ]; then
-        rm -rf "$work"
-    fi
+    set +f
     if [ "$exit_status" -ne 0 ] && [ -n "$output" ]; then
-        rm -f "$output" "$job_note"
+        rm -rf "$own".* "$output" "$job_note" "$input"
+    else
+        rm -rf "$own".* "$input"
     fi
-    rm -f "$input"
     exit "$exit_status"
 }
 
@@ -204,17 +207,23 @@ set +f
 
 output=current.$extension
 
-# A folder of our own for Ghostscript's temporary files; one left by a run
-# that was killed outright is stale, since only one conversion uses this
-# folder at a time.
-for stale in ./.eps2jpg.*; do
+# What a run that was killed outright left of the script's own files is
+# stale, since only one conversion uses this folder at a time.
+for stale in "$own".*; do
     if [ -e "$stale" ]; then
-        rm -rf ./.eps2jpg.* 2>/dev/null
+        rm -rf "$own".* 2>/dev/null
     fi
     break
 done
-work=$(mktemp -d "$PWD/.eps2jpg.XXXXXX") || fail "cannot create a temporary folder in $PWD"
-work_name=${work##*/}
+
+# A folder of our own for Ghostscript's temporary files, made when needed:
+# the worker gives each job one of its own.
+make_work() {
+    if [ -z "$work" ]; then
+        work=$(mktemp -d "$PWD/$own.XXXXXX") || fail "cannot create a temporary folder in $PWD"
+        work_name=${work##*/}
+    fi
+}
 
 [ -f "$input" ] || fail "there is no $input in $PWD"
 client=
@@ -238,6 +247,7 @@ if [ $# -ne 0 ]; then
         fail "EPS2JPG_SOURCE is not an offset and a length; Pressling sets it"
     fi
     if [ "$1" -gt 0 ]; then
+        make_work
         tail -c +$(($1 + 1)) "$input" | head -c "$2" >"$work/input.eps" ||
             fail "cannot write in $PWD"
         source=$work_name/input.eps
@@ -256,11 +266,28 @@ for file in place.ps smooth-hairlines.ps crisp-dots.ps find-cmyk.ps; do
 done
 
 # Each program between this script and Ghostscript dies with the one that
-# started it, so a script killed outright leaves nothing drawing.
+# started it, so a script killed outright leaves nothing drawing. (The
+# worker's client sees to that itself.)
 die_with_parent=
-if command -v setpriv >/dev/null 2>&1; then
+if [ -z "$client" ] && command -v setpriv >/dev/null 2>&1; then
     die_with_parent="setpriv --pdeathsig KILL"
 fi
+[ -n "$client" ] || make_work
+
+# The time in whole seconds, in $now: the kernel's uptime, read without
+# starting a program, where there is one; else the clock.
+uptime=false
+if read -r now _ 2>/dev/null </proc/uptime; then
+    uptime=true
+fi
+tell_time() {
+    if [ "$uptime" = true ]; then
+        read -r now _ 2>/dev/null </proc/uptime
+        now=${now%.*}
+    else
+        now=$(date +%s)
+    fi
+}
 
 # The one place Ghostscript runs: `ghostscript LOG SETUP OPTION...` draws the
 # first page of $source on the device the OPTIONs choose, after the
@@ -279,11 +306,12 @@ started=
 ghostscript() {
     log=$1 setup=$2
     shift 2
+    tell_time
     if [ -z "$started" ]; then
-        started=$(date +%s)
+        started=$now
         remaining=$limit
     else
-        remaining=$((limit - ($(date +%s) - started)))
+        remaining=$((limit - (now - started)))
     fi
     if [ "$remaining" -lt 1 ]; then
         status=124
@@ -329,7 +357,10 @@ ghostscript_failed() {
     fi
     case $status in
     124) fail "time limit of $limit s reached" ;;
-    137 | 143) [ $(($(date +%s) - started)) -ge "$limit" ] && fail "time limit of $limit s reached" ;;
+    137 | 143)
+        tell_time
+        [ $((now - started)) -ge "$limit" ] && fail "time limit of $limit s reached"
+        ;;
     esac
     if grep -q -i -e VMerror -e 'failed to map segment' -e 'cannot allocate' -e 'out of memory' "$1"; then
         fail "memory limit reached"
@@ -345,16 +376,16 @@ ghostscript_failed() {
 # is measured too, not clipped away.
 if [ -z "$box" ]; then
     margin=20000
-    ghostscript "$work/bbox.log" "-$margin -$margin $margin $margin 0 0 true false false \
+    ghostscript "$own.bbox.log" "-$margin -$margin $margin $margin 0 0 true false false \
         pressling_placement" -sDEVICE=bbox -f "$here/place.ps"
-    [ "$status" -eq 0 ] || ghostscript_failed "$work/bbox.log"
+    [ "$status" -eq 0 ] || ghostscript_failed "$own.bbox.log"
     set --
     while read -r comment x0 y0 x1 y1; do
         if [ "$comment" = "%%HiResBoundingBox:" ]; then
             set -- "$x0" "$y0" "$x1" "$y1"
             break
         fi
-    done <"$work/bbox.log"
+    done <"$own.bbox.log"
     # Positive numbers with six decimals each: whole numbers of millionths
     # once the point is dropped.
     if [ $# -ne 4 ] || [ "${3%.*}${3#*.}" -le "${1%.*}${1#*.}" ] ||
@@ -386,9 +417,9 @@ box="$1 $2 $3 $4" size="$5 $6" resolution=-r$dpi
 # Ghostscript draws nothing, so this costs little beside the page.
 cmyk=false
 if [ "$format" != pdf ]; then
-    ghostscript "$work/cmyk.log" "" -sDEVICE=nullpage -f "$here/find-cmyk.ps"
-    [ "$status" -eq 0 ] || ghostscript_failed "$work/cmyk.log"
-    grep -q '^pressling: cmyk$' "$work/cmyk.log" && cmyk=true
+    ghostscript "$own.cmyk.log" "" -sDEVICE=nullpage -f "$here/find-cmyk.ps"
+    [ "$status" -eq 0 ] || ghostscript_failed "$own.cmyk.log"
+    grep -q '^pressling: cmyk$' "$own.cmyk.log" && cmyk=true
 fi
 
 case $format in
@@ -423,12 +454,13 @@ pdf)
     ;;
 esac
 
+# The page is written where it stays: Pressling reads it only once
+# current.eps is gone, and a failed run removes it.
 # shellcheck disable=SC2086 # an option list, split on purpose
-ghostscript "$work/gs.log" "$setup $box $paper $figure $pixels $pixels pressling_placement" \
-    $device -sOutputFile="$work_name/page.$extension" -f "$here/place.ps" \
-    ${hook:+-f "$here/$hook"}
-[ "$status" -eq 0 ] || ghostscript_failed "$work/gs.log"
-[ -s "$work/page.$extension" ] || fail "Ghostscript made no page"
+ghostscript "$own.gs.log" "$setup $box $paper $figure $pixels $pixels pressling_placement" \
+    $device -sOutputFile="$output" -f "$here/place.ps" ${hook:+-f "$here/$hook"}
+[ "$status" -eq 0 ] || ghostscript_failed "$own.gs.log"
+[ -s "$output" ] || fail "Ghostscript made no page"
 
 # What the printer needs beside the page: the box's size in points (an image
 # page is pixels, which cannot say it to a hundredth of a point) and the
@@ -437,7 +469,5 @@ ghostscript "$work/gs.log" "$setup $box $paper $figure $pixels $pixels pressling
     printf 'Size: %s\n' "$size"
     printf 'Title: %s\n' "${EPS2JPG_TITLE:-}"
     printf 'Creator: %s\n' "${EPS2JPG_CREATOR:-}"
-} >"$work/page.job" || fail "cannot write in $work"
-mv -f "$work/page.job" "$job_note" || fail "cannot write $job_note in $PWD"
-mv -f "$work/page.$extension" "$output" || fail "cannot write $output in $PWD"
+} >"$job_note" || fail "cannot write $job_note in $PWD"
 exit 0
