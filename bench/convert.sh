@@ -40,11 +40,15 @@ rate() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
 # ps2pdf -dEPSCrop file after file, for vector figure pages and for the
 # default image pages (JPEG on the paper), with -j 1 and the default jobs.
 # The three take turns for ROUNDS rounds and the fastest of each counts;
-# processor time is the programs' own and their children's.
+# processor time is the programs' own and their children's. Then the goals:
+# vector figure pages with -j 1 at most 0.6x ps2pdf's time and at most its
+# median size once ps2pdf embeds every font too (as Pressling does); image
+# pages with -j 1 at least a tenth faster through the worker than with gs
+# per file; Pressling's own processor time under 10 ms an entry.
 worker_bench() {
   local TIMEFORMAT='%R %U %S'
-  local -A best_real=() best_cpu=()
-  local times real user system cpu key round
+  local -A best_real=() best_cpu=() best_own=()
+  local times real user system cpu key round own
   run_timed() {
     key=$1
     shift
@@ -56,6 +60,14 @@ worker_bench() {
     fi
     if [ -z "${best_cpu[$key]:-}" ] || (($(awk "BEGIN { print ($cpu < ${best_cpu[$key]}) }"))); then
       best_cpu[$key]=$cpu
+    fi
+    if [ -s "$work/own" ]; then
+      read -r own _ <"$work/own"
+      own=$(calc "$own / $n")
+      if [ -z "${best_own[$key]:-}" ] || (($(awk "BEGIN { print ($own < ${best_own[$key]}) }"))); then
+        best_own[$key]=$own
+      fi
+      rm -f "$work/own"
     fi
   }
   ps2pdf_each() {
@@ -69,9 +81,11 @@ worker_bench() {
     shift 2
     rm -rf "$out" && mkdir -p "$out"
     if [ "$switch" = off ]; then
-      PRESSLING_GS_WORKER=off "$STAGE/pressling" --convert --output "$out" "$@" "$work/corpus"
+      PRESSLING_GS_WORKER=off PRESSLING_RESOURCE_REPORT="$work/own" \
+        "$STAGE/pressling" --convert --output "$out" "$@" "$work/corpus"
     else
-      "$STAGE/pressling" --convert --output "$out" "$@" "$work/corpus"
+      PRESSLING_RESOURCE_REPORT="$work/own" \
+        "$STAGE/pressling" --convert --output "$out" "$@" "$work/corpus"
     fi
   }
   local modes=("vector figure|--page figure --vector" "paper+JPEG (default)|")
@@ -85,15 +99,16 @@ worker_bench() {
         jname=${jobs%%|*} jopts=${jobs#*|}
         for w in off on; do
           # shellcheck disable=SC2086 # the options split on purpose
-          run_timed "$name|$jname|$w" convert_with "$w" "$work/worker-$w" $options $jopts
+          run_timed "$name|$jname|$w" convert_with "$w" \
+            "$work/worker-$w-${name%% *}-${jname// /}" $options $jopts
         done
       done
     done
   done
-  printf '\n%-40s %8s %9s %8s %9s %9s\n' "warm Ghostscript ($n files, fastest of $ROUNDS)" \
-    seconds "x ps2pdf" "cpu s" "cpu x" "x gs/file"
-  printf '%-40s %8.2f %9.2f %8.2f %9.2f %9s\n' "ps2pdf -dEPSCrop" "${best_real[ps2pdf]}" 1 \
-    "${best_cpu[ps2pdf]}" 1 ""
+  printf '\n%-48s %8s %9s %8s %9s %9s %8s\n' "warm Ghostscript ($n files, fastest of $ROUNDS)" \
+    seconds "x ps2pdf" "cpu s" "cpu x" "x gs/file" "own ms"
+  printf '%-48s %8.2f %9.2f %8.2f %9.2f %9s %8s\n' "ps2pdf -dEPSCrop" "${best_real[ps2pdf]}" 1 \
+    "${best_cpu[ps2pdf]}" 1 "" ""
   for entry in "${modes[@]}"; do
     name=${entry%%|*}
     for jobs in "${jobs_list[@]}"; do
@@ -103,12 +118,46 @@ worker_bench() {
         local label ratio=""
         if [ "$w" = off ]; then label="$name, $jname, gs per file"; else label="$name, $jname, worker"; fi
         [ "$w" = off ] || ratio=$(calc "${best_real[$key]} / ${best_real[$name|$jname|off]}")
-        printf '%-40s %8.2f %9.2f %8.2f %9.2f %9s\n' "$label" "${best_real[$key]}" \
+        printf '%-48s %8.2f %9.2f %8.2f %9.2f %9s %8.1f\n' "$label" "${best_real[$key]}" \
           "$(calc "${best_real[$key]} / ${best_real[ps2pdf]}")" "${best_cpu[$key]}" \
-          "$(calc "${best_cpu[$key]} / ${best_cpu[ps2pdf]}")" "$ratio"
+          "$(calc "${best_cpu[$key]} / ${best_cpu[ps2pdf]}")" "$ratio" "${best_own[$key]:-0}"
       done
     done
   done
+
+  # Sizes: each vector page over ps2pdf's for the same file, plain and with
+  # every font embedded (the standard ones too, which plain ps2pdf leaves
+  # out and Pressling embeds so the page looks the same everywhere).
+  local f pdf ref median_plain median_embedded
+  mkdir -p "$work/ps2pdf-embedded"
+  for f in "${files[@]}"; do
+    gs -q -P- -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -dEPSCrop -dEmbedAllFonts=true \
+      -sOutputFile="$work/ps2pdf-embedded/$(basename "$f" .eps).pdf" \
+      -c "<< /NeverEmbed [ ] >> setdistillerparams" -f "$f" >/dev/null 2>&1 || true
+  done
+  median_of() { # REFERENCE-FOLDER
+    for pdf in "$work/worker-on-vector--j1"/*.pdf; do
+      ref="$1/$(basename "$pdf")"
+      [ -s "$ref" ] && calc "$(stat -c %s "$pdf") / $(stat -c %s "$ref")" && echo
+    done | sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan";
+      else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+  }
+  median_plain=$(median_of "$work/ps2pdf")
+  median_embedded=$(median_of "$work/ps2pdf-embedded")
+  printf '\nvector figure pages, median size over ps2pdf -dEPSCrop: %.2fx; over ps2pdf with every font embedded: %.2fx\n' \
+    "$median_plain" "$median_embedded"
+  local vector_time image_ratio own_worst
+  vector_time=$(calc "${best_real[vector figure|-j 1|on]} / ${best_real[ps2pdf]}")
+  image_ratio=$(calc "${best_real[paper+JPEG (default)|-j 1|on]} / ${best_real[paper+JPEG (default)|-j 1|off]}")
+  own_worst=$(for key in "${!best_own[@]}"; do
+    if [ "${key##*|}" = on ]; then echo "${best_own[$key]}"; fi
+  done | sort -g | tail -n 1)
+  awk -v t="$vector_time" -v s="$median_embedded" -v i="$image_ratio" -v o="${own_worst:-0}" 'BEGIN {
+    printf "goal: vector figure pages, -j 1: %.2fx ps2pdf'"'"'s time (<= 0.6x) %s; median size %.2fx with fonts embedded (<= 1x) %s\n",
+      t, t <= 0.6 ? "met" : "MISSED", s, s <= 1 ? "met" : "MISSED"
+    printf "goal: paper+JPEG pages, -j 1: %.2fx the time of gs per file (<= 0.9x) %s\n", i, i <= 0.9 ? "met" : "MISSED"
+    printf "goal: Pressling'"'"'s own processor time, worst mode: %.1f ms an entry (< 10) %s\n", o, o < 10 ? "met" : "MISSED"
+  }'
 }
 ROUNDS=${ROUNDS:-3}
 worker_bench
