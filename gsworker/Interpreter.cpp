@@ -121,11 +121,10 @@ void Interpreter::warmUpFor(const std::string &device)
     // Drawn on a device of the job's colour model that no job may name, so
     // that no job's device is ever opened here: the started one (RGB), or
     // a grey or CMYK one. Vector pages take the started one's profile.
-    const std::string select =
-        "/" + device +
-        " finddevice getdeviceprops >> /ProcessColorModel get"
-        " dup /DeviceGray eq { /pgmraw finddevice setdevice } if"
-        " /DeviceCMYK eq { /psdcmyk finddevice setdevice } if ";
+    const std::string select = "/" + device +
+                               " finddevice getdeviceprops >> /ProcessColorModel get"
+                               " dup /DeviceGray eq { /pgmraw finddevice setdevice } if"
+                               " /DeviceCMYK eq { /psdcmyk finddevice setdevice } if ";
     // A 1 by 1 fill and image in each colour space. Grey and RGB cost little
     // and go together; CMYK, the costly one, goes alone.
     for (const char *colours :
