@@ -132,7 +132,10 @@ void Interpreter::warmUpFor(const std::string &device)
           "0 0 0 setrgbcolor 0 0 1 1 rectfill 1 1 8 [1 0 0 1 0 0] {<000000>} false 3 colorimage",
           "0 0 0 1 setcmykcolor 0 0 1 1 rectfill "
           "1 1 8 [1 0 0 1 0 0] {<00000000>} false 4 colorimage"})
-        m_warmUp.push_back("gsave { " + select + colours + " } stopped pop grestore");
+        // Should a device be missing from this Ghostscript, the piece stops
+        // and leaves nothing behind for the jobs: no operands, no error.
+        m_warmUp.push_back("gsave { " + select + colours +
+                           " } stopped { clear $error /newerror false put } if grestore");
 }
 
 void Interpreter::warmUpStep()
