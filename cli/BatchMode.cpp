@@ -7,6 +7,7 @@
 #include "cli/ConsoleDialogs.h"
 #include "cli/PrivatePipeline.h"
 #include "cli/StopSignal.h"
+#include "convert/OutputFolderCheck.h"
 #include "core/OutputFolderSetting.h"
 #include "platform/SystemServices.h"
 
@@ -39,7 +40,7 @@ std::optional<QString> outputFolderText(const CommandLineRequest &request, const
         if (!text.endsWith(u'/'))
             text += u'/';
     } else {
-        text = OutputFolderSetting::read(*platform.settings);
+        text = folderTextForRun(OutputFolderSetting::read(*platform.settings));
     }
     const QString folder = text.endsWith(u'/') ? text : QFileInfo(text).absolutePath();
     if (!QFileInfo(folder).isDir())

@@ -112,7 +112,7 @@ QCoro::Task<> ConversionRun::startConverting()
     }
 
     // A folder that cannot take the PDFs would fail every entry alike.
-    const QString folderText = window.outputFolderText();
+    const QString folderText = printer.folderTextForRun(window.outputFolderText());
     if (const QString why = printer.checkOutputFolder(folderText); !why.isEmpty()) {
         co_await dialogs.messageBox(why, Dialogs::BoxStyle::Warning, Title);
         co_return;

@@ -18,6 +18,13 @@ QString outputFolderOf(const QString &folderText)
     return slash == 0 ? u"/"_s : folderText.left(slash);
 }
 
+QString folderTextForRun(const QString &folderText)
+{
+    if (folderText.isEmpty() || folderText.endsWith(u'/') || !QFileInfo(folderText).isDir())
+        return folderText;
+    return folderText + u'/';
+}
+
 QString whyOutputFolderUnusable(const QString &folderText)
 {
     const QString folder = outputFolderOf(folderText);

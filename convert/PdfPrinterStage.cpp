@@ -84,6 +84,11 @@ void PdfPrinterStage::cancel()
         Q_EMIT m_job->stateChanged(); // wakes the wait, which then lets the job go
 }
 
+QString PdfPrinterStage::folderTextForRun(QString folderText) const
+{
+    return ::folderTextForRun(folderText);
+}
+
 QString PdfPrinterStage::checkOutputFolder(QString folderText) const
 {
     return whyOutputFolderUnusable(folderText);

@@ -35,6 +35,7 @@ public:
     explicit PdfPrinterStage(Parts parts);
     ~PdfPrinterStage() override;
 
+    QString folderTextForRun(QString folderText) const override;
     QString checkOutputFolder(QString folderText) const override;
     QCoro::Task<> handshake(QString outputPath, ErrorTrap &trap) override;
     QCoro::Task<Outcome> print(QString outputPath, ErrorTrap &trap) override;

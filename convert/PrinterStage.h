@@ -22,6 +22,9 @@ public:
 
     virtual ~PrinterStage() = default;
 
+    // The folder text as the run uses it (see folderTextForRun).
+    virtual QString folderTextForRun(QString folderText) const { return folderText; }
+
     // Asked once before a run: "" when the PDFs can go where the output
     // folder text sends them, otherwise why they cannot.
     virtual QString checkOutputFolder(QString folderText) const

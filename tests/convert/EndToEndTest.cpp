@@ -44,7 +44,8 @@ TEST(EndToEnd, everyEntryBecomesOnePdfPageOfThePapersSize)
 
     FakeDialogs dialogs;
     FakeCommandWindow window;
-    window.folderText = work.filePath(u"out"_s) + u'/';
+    // Typed without its closing "/": the PDFs still go into the folder.
+    window.folderText = work.filePath(u"out"_s);
     SystemShell shell;
     IniRegistryStore registry;
     SystemPrinterCollection printers(app.path(), registry);

@@ -45,4 +45,25 @@ TEST(OutputFolderCheck, namesWhatIsWrongWithTheFolder)
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+TEST(OutputFolderCheck, aTypedFolderWithoutItsSlashIsThatFolderAndAnythingElseAPrefix)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    ASSERT_TRUE(QDir(root).mkdir(u"figures"_s));
+    ASSERT_TRUE(writeFile(root + u"/notes.txt"_s, "x"));
+    const struct
+    {
+        QString text;
+        QString forRun;
+    } table[] = {
+        {root + u"/figures"_s, root + u"/figures/"_s},
+        {root + u"/figures/"_s, root + u"/figures/"_s},
+        {root + u"/report-"_s, root + u"/report-"_s}, // no such folder: a prefix
+        {root + u"/notes.txt"_s, root + u"/notes.txt"_s},
+        {QString(), QString()},
+    };
+    for (const auto &row : table)
+        EXPECT_EQ(folderTextForRun(row.text), row.forRun) << row.text.toStdString();
+}
+
 } // namespace
