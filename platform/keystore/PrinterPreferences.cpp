@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "platform/keystore/PrinterPreferences.h"
+
+#include "platform/keystore/PaperSize.h"
+
+PrinterPreferences PrinterPreferences::read(const RegistryStore &store)
+{
+    PrinterPreferences preferences;
+    preferences.paperName = PaperSize::nameForPdfWriter(store);
+    preferences.paperPoints = PaperSize::forPdfWriter(store);
+    preferences.options = PdfWriterOptions::read(store);
+    return preferences;
+}
