@@ -32,5 +32,5 @@ PrivatePipeline::PrivatePipeline(const Platform &system, const PdfWriterOptions 
     m_platform.printers = &m_printers;
     m_pipeline = std::make_unique<ConversionPipeline>(
         m_platform, ConversionPipeline::Folders{m_run.stagingFolder(), m_run.keyHandlePath()},
-        sayGsRunsItself);
+        PrinterPreferences::read(m_key), sayGsRunsItself);
 }

@@ -18,6 +18,7 @@ namespace {
 // to the warm worker installed beside it unless PRESSLING_GS_WORKER=off.
 ScriptRasteriserOptions installedScript(const Platform &platform,
                                         const ConversionPipeline::Folders &folders,
+                                        const PrinterPreferences &preferences,
                                         std::function<void(const QString &)> gsWorkerUnavailable)
 {
     ScriptRasteriserOptions options;
@@ -27,6 +28,7 @@ ScriptRasteriserOptions installedScript(const Platform &platform,
     options.applicationFolder = platform.applicationFolder;
     options.stagingFolder = folders.staging;
     options.printerKey = platform.registry;
+    options.preferences = preferences;
     options.keyFolder = folders.key.isEmpty() ? IniRegistryStore::defaultRoot() : folders.key;
     return options;
 }
@@ -49,15 +51,17 @@ std::unique_ptr<PdfPrinterStage> pdfPrinter(PdfPrinterStage::Parts parts)
 } // namespace
 
 ConversionPipeline::ConversionPipeline(const Platform &platform, Folders folders,
+                                       PrinterPreferences preferences,
                                        std::function<void(const QString &)> gsWorkerUnavailable)
     : m_rasteriser(std::make_unique<ScriptRasteriserStage>(
-          *platform.shell, installedScript(platform, folders, std::move(gsWorkerUnavailable))))
+          *platform.shell,
+          installedScript(platform, folders, preferences, std::move(gsWorkerUnavailable))))
 {
     // The printer picks the image up where the rasteriser left it: the
     // staging folder may be the user's own when the program's is read-only.
     m_printer = pdfPrinter(PdfPrinterStage::Parts{
         *platform.registry, *platform.printers,
-        [rasteriser = m_rasteriser.get()] { return rasteriser->workingFolder(); }});
+        [rasteriser = m_rasteriser.get()] { return rasteriser->workingFolder(); }, preferences});
 }
 
 ConversionPipeline::~ConversionPipeline() = default;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "convert/ConversionStages.h"
+#include "platform/keystore/PrinterPreferences.h"
 
 #include <functional>
 #include <memory>
@@ -27,10 +28,11 @@ public:
         QString key;
     };
 
+    // `preferences`: the printer's, read once for the whole run.
     // `gsWorkerUnavailable` hears why the script runs gs itself when the
     // warm Ghostscript beside the program cannot be had.
-    explicit ConversionPipeline(const Platform &platform, Folders folders = {},
-                                std::function<void(const QString &)> gsWorkerUnavailable = {});
+    ConversionPipeline(const Platform &platform, Folders folders, PrinterPreferences preferences,
+                       std::function<void(const QString &)> gsWorkerUnavailable = {});
     ~ConversionPipeline();
 
     ConversionStages stages() const;

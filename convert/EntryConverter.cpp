@@ -69,28 +69,30 @@ QCoro::Task<EntryResult> EntryConverter::convert(QString inputPath, QString outp
         co_await m_printer.handshake(result.outputPath, trap);
         if (trap.ended())
             co_return result;
-        bool rasterised = false;
+        std::optional<RenderedPage> page;
         if (!m_cancelled) {
             m_working = Working::Rasteriser;
-            rasterised = co_await m_rasteriser.rasterise(inputPath, trap);
+            page = co_await m_rasteriser.rasterise(inputPath, trap);
             if (trap.ended())
                 co_return result;
             m_working = Working::Nothing;
         }
-        if (rasterised && !m_cancelled) {
+        if (page && !m_cancelled) {
             m_working = Working::Printer;
-            const auto outcome = co_await m_printer.print(result.outputPath, trap);
+            const auto outcome = co_await m_printer.print(result.outputPath, *page, trap);
             if (trap.ended())
                 co_return result;
             m_working = Working::Nothing;
             result.converted = outcome == PrinterStage::Outcome::Printed && trap.failures().empty();
-            if (outcome == PrinterStage::Outcome::NoImage && trap.failures().empty())
-                result.reason = m_rasteriser.whyNoImage().isEmpty()
-                                    ? u"The rasterising script made no image."_s
-                                    : m_rasteriser.whyNoImage();
+            if (outcome == PrinterStage::Outcome::NoImage)
+                page.reset();
+        }
+        if (!page && !m_cancelled && trap.failures().empty()) {
+            result.reason = m_rasteriser.whyNoImage().isEmpty()
+                                ? u"The rasterising script made no image."_s
+                                : m_rasteriser.whyNoImage();
         }
     }
-
     if (const auto &failures = trap.failures(); !failures.empty()) {
         result.failedStep = failures.front().step;
         result.reason = failures.front().description;

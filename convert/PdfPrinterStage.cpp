@@ -43,29 +43,23 @@ QCoro::Task<std::shared_ptr<PrintJob>> endDocument(Printer *printer)
     co_return job;
 }
 
-// Hands the printer what the script noted beside the page (its size, title
-// and creator) through the printer's key. Every value is written, empty when
-// the note has none, so nothing of an earlier entry's job is taken for this
-// one's. Throws RuntimeError when the key cannot be written.
-void passJobNote(RegistryStore &registry, const QString &notePath)
+// Hands the printer the entry's facts through the printer's key. Every value
+// is written, empty when the page has nothing to say, so nothing of an
+// earlier entry's job is taken for this one's. Throws RuntimeError when the
+// key cannot be written.
+void passJobNote(RegistryStore &registry, const RenderedPage &page)
 {
-    QHash<QString, QString> note;
-    QFile file(notePath);
-    if (file.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            const qsizetype colon = line.indexOf(": ");
-            if (colon > 0)
-                note.insert(QString::fromUtf8(line.first(colon)),
-                            QString::fromUtf8(line.sliced(colon + 2)));
-        }
-    }
     RegistryKey key = RegistryKey::openOrCreate(registry, PdfWriterKey::KeyPath);
     if (!key.isOpen())
         throw RuntimeError(key.failure());
-    for (const auto &[name, value] : {std::pair{PdfWriterKey::JobSize, u"Size"_s},
-                                      std::pair{PdfWriterKey::JobTitle, u"Title"_s},
-                                      std::pair{PdfWriterKey::JobCreator, u"Creator"_s}}) {
-        if (const auto failure = key.setText(name, note.value(value)))
+    const QString size = page.figurePoints
+                             ? QString::number(page.figurePoints->width(), 'g', 12) + u' ' +
+                                   QString::number(page.figurePoints->height(), 'g', 12)
+                             : QString();
+    for (const auto &[name, value] :
+         {std::pair{PdfWriterKey::JobSize, size}, std::pair{PdfWriterKey::JobTitle, page.title},
+          std::pair{PdfWriterKey::JobCreator, page.creator}}) {
+        if (const auto failure = key.setText(name, value))
             throw RuntimeError(*failure);
     }
     key.close();
@@ -135,55 +129,46 @@ bool PdfPrinterStage::selectPdfWriter()
     return false;
 }
 
-PrinterStage::Outcome PdfPrinterStage::abandon(const QString &image)
+PrinterStage::Outcome PdfPrinterStage::abandon(const RenderedPage &page)
 {
-    // The image goes with its entry: left behind, it would be printed under
+    // The page goes with its entry: left behind, it would be printed under
     // the next entry's name should that entry's script make none.
-    DeleteFileQuietly(image);
-    DeleteFileQuietly(QFileInfo(image).path() + u'/' + StagingFolder::JobNoteName);
+    DeleteFileQuietly(page.path);
+    DeleteFileQuietly(QFileInfo(page.path).path() + u'/' + StagingFolder::JobNoteName);
     return Outcome::Failed;
 }
 
-QCoro::Task<PrinterStage::Outcome> PdfPrinterStage::print(QString outputPath, ErrorTrap &trap)
+QCoro::Task<PrinterStage::Outcome> PdfPrinterStage::print(QString outputPath, RenderedPage page,
+                                                          ErrorTrap &trap)
 {
     const ErrorTrap::Scope scope(trap, m_lifetime);
     m_cancelled = false;
-    // The script leaves one page, a JPEG, a PNG, a PAM or a PDF as the printer's
-    // options ask; it clears the others before every entry.
-    QString image;
+    const QString image = page.path;
     bool present = false;
-    co_await trap.step(ConvertStep::FindPage, [&] {
-        for (const QString &name : StagingFolder::PageNames) {
-            image = QDir::cleanPath(m_parts.stagingFolder() + u'/' + name);
-            if ((present = FileExists(image)))
-                break;
-        }
-    });
+    co_await trap.step(ConvertStep::FindPage, [&] { present = FileExists(image); });
     if (trap.ended())
         co_return Outcome::Failed;
     if (!present)
         co_return Outcome::NoImage;
     if (m_recorded != outputPath) // the handshake's failure has been reported
-        co_return abandon(image);
-
+        co_return abandon(page);
     bool found = false;
     if (!co_await trap.step(ConvertStep::SelectPdfWriter, [&] { found = selectPdfWriter(); }))
-        co_return trap.ended() ? Outcome::Failed : abandon(image);
+        co_return trap.ended() ? Outcome::Failed : abandon(page);
     if (!found) {
         co_await trap.fail(ConvertStep::PdfWriterMissing,
                            u"The printer \"%1\" is not installed."_s.arg(PdfWriterKey::DeviceName));
-        co_return trap.ended() ? Outcome::Failed : abandon(image);
+        co_return trap.ended() ? Outcome::Failed : abandon(page);
     }
 
     // A step that succeeds does not wait, so the stage is still there when the
     // next one starts; only the hand-over of the job waits.
     Printer *printer = m_parts.printers.current();
     std::optional<std::shared_ptr<PrintJob>> job;
-    const QString note =
-        QDir::cleanPath(m_parts.stagingFolder() + u'/' + StagingFolder::JobNoteName);
+    const QString note = QFileInfo(image).path() + u'/' + StagingFolder::JobNoteName;
     const auto load = [&] {
         m_picture.loadPicture(image);
-        passJobNote(m_parts.registry, note);
+        passJobNote(m_parts.registry, page);
     };
     const auto usePixels = [&] { printer->setScaleMode(Printer::ScaleMode::Pixels); };
     const auto paint = [&] {
@@ -197,7 +182,7 @@ QCoro::Task<PrinterStage::Outcome> PdfPrinterStage::print(QString outputPath, Er
     if (painted)
         job = co_await trap.await(ConvertStep::EndDocument, endDocument(printer));
     if (!job)
-        co_return trap.ended() ? Outcome::Failed : abandon(image);
+        co_return trap.ended() ? Outcome::Failed : abandon(page);
 
     // The window is given two turns before the image goes.
     co_await letEventsRun();

@@ -5,6 +5,7 @@
 #include "convert/PictureHolder.h"
 #include "convert/PrinterStage.h"
 #include "core/Lifetime.h"
+#include "platform/keystore/PrinterPreferences.h"
 
 #include <chrono>
 #include <functional>
@@ -28,6 +29,8 @@ public:
         PrinterCollection &printers;
         // The folder the rasteriser leaves current.jpg in, asked for every entry.
         std::function<QString()> stagingFolder;
+        // The run's printer preferences, read once when it started.
+        PrinterPreferences preferences = {};
     };
 
     static constexpr std::chrono::milliseconds DefaultJobTimeout{std::chrono::seconds(120)};
@@ -38,7 +41,7 @@ public:
     QString folderTextForRun(QString folderText) const override;
     QString checkOutputFolder(QString folderText) const override;
     QCoro::Task<> handshake(QString outputPath, ErrorTrap &trap) override;
-    QCoro::Task<Outcome> print(QString outputPath, ErrorTrap &trap) override;
+    QCoro::Task<Outcome> print(QString outputPath, RenderedPage page, ErrorTrap &trap) override;
     void cancel() override;
 
     // How long a job may take before its entry is given up.
@@ -48,7 +51,7 @@ public:
 
 private:
     bool selectPdfWriter();
-    Outcome abandon(const QString &image);
+    Outcome abandon(const RenderedPage &page);
     QCoro::Task<Outcome> waitForPdf(QString outputPath, std::shared_ptr<PrintJob> job,
                                     ErrorTrap &trap);
 

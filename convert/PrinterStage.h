@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include "convert/RenderedPage.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -34,7 +36,9 @@ public:
     }
 
     virtual QCoro::Task<> handshake(QString outputPath, ErrorTrap &trap) = 0;
-    virtual QCoro::Task<Outcome> print(QString outputPath, ErrorTrap &trap) = 0;
+    // Prints the entry's `page` into the PDF at `outputPath`, which the
+    // handshake recorded, and waits until the printer has published it.
+    virtual QCoro::Task<Outcome> print(QString outputPath, RenderedPage page, ErrorTrap &trap) = 0;
 
     // Gives up the entry being printed at once: the job is stopped, the image
     // removed, and an earlier file at the output path left as it was. The

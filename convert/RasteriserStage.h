@@ -2,6 +2,9 @@
 
 #pragma once
 
+#include "convert/RenderedPage.h"
+
+#include <optional>
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -19,13 +22,16 @@ public:
     virtual QString beginRun() { return {}; }
     virtual void endRun() {}
 
-    // Stages the input and waits for the rasterising script. Failures are
-    // reported through the trap. Returns false when the entry is abandoned.
-    virtual QCoro::Task<bool> rasterise(QString inputPath, ErrorTrap &trap) = 0;
+    // Stages the input and waits for the rasterising script: the page it
+    // left, or nothing. Failures are reported through the trap; a script that
+    // ended without a page and without a failure of ours says why in
+    // whyNoImage().
+    virtual QCoro::Task<std::optional<RenderedPage>> rasterise(QString inputPath,
+                                                               ErrorTrap &trap) = 0;
 
     // Gives up the entry being rasterised at once: the script and what it
     // started are stopped and the staged files removed. The rasterise() in
-    // progress then returns false without a report.
+    // progress then returns nothing, without a report.
     virtual void cancel() {}
 
     // Why the last entry got no page when the script ended without one and

@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include "platform/keystore/PrinterPreferences.h"
+
 #include <chrono>
 #include <functional>
 #include <QString>
@@ -23,6 +25,8 @@ struct ScriptRasteriserOptions
     // The virtual printer's key: the page the script draws follows its
     // paper and output options. None: an A4 JPEG page.
     const RegistryStore *printerKey = nullptr;
+    // The run's printer preferences, read once when it started.
+    PrinterPreferences preferences;
     // The folder the printer's key lives in. Its OutputFile names where the
     // next PDF goes, for every run that uses this key, so a run locks the key
     // as well as its staging folder. Empty: only the staging folder is locked.

@@ -84,6 +84,40 @@ void copyInput(const QString &inputPath, const QString &folder, const QString &s
     }
 }
 
+// The page the script left in `folder`, one of `names`, with what its note
+// says it covers; nothing when it left none.
+std::optional<RenderedPage> pageLeftIn(const QString &folder, const QStringList &names)
+{
+    const auto name = std::find_if(names.begin(), names.end(), [&](const QString &candidate) {
+        return QFileInfo::exists(folder + candidate);
+    });
+    if (name == names.end())
+        return std::nullopt;
+    RenderedPage page;
+    page.path = folder + *name;
+    if (*name == StagingFolder::PngPageName)
+        page.kind = RenderedPage::Kind::Png;
+    else if (*name == StagingFolder::PamPageName)
+        page.kind = RenderedPage::Kind::Pam;
+    else if (*name == StagingFolder::PdfPageName)
+        page.kind = RenderedPage::Kind::Pdf;
+    if (page.kind == RenderedPage::Kind::Pam)
+        page.colour = RenderedPage::Colour::Cmyk;
+    QFile note(folder + StagingFolder::JobNoteName);
+    if (note.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : note.readAll().split('\n')) {
+            if (!line.startsWith("Size: "))
+                continue;
+            const QList<QByteArray> numbers = line.sliced(6).simplified().split(' ');
+            bool wide = false, high = false;
+            const QSizeF size(numbers.value(0).toDouble(&wide), numbers.value(1).toDouble(&high));
+            if (numbers.size() == 2 && wide && high && size.width() > 0 && size.height() > 0)
+                page.figurePoints = size;
+        }
+    }
+    return page;
+}
+
 // The script's last line is "eps2jpg: REASON"; users read the reason.
 QString scriptReason(const QString &errorLine)
 {
@@ -228,7 +262,8 @@ void ScriptRasteriserStage::setBusyPointer()
         m_window->setScreenPointer(CommandWindow::BusyPointer);
 }
 
-QCoro::Task<bool> ScriptRasteriserStage::rasterise(QString inputPath, ErrorTrap &trap)
+QCoro::Task<std::optional<RenderedPage>> ScriptRasteriserStage::rasterise(QString inputPath,
+                                                                          ErrorTrap &trap)
 {
     const ErrorTrap::Scope scope(trap, m_lifetime);
     useStagingFolder();
@@ -255,14 +290,14 @@ QCoro::Task<bool> ScriptRasteriserStage::rasterise(QString inputPath, ErrorTrap 
     // A copy that failed is reported and the entry abandoned: the staged
     // file it waits for would never come.
     if (!co_await trap.step(ConvertStep::CopyInput, [&] { copyInput(inputPath, folder, staged); }))
-        co_return false;
+        co_return std::nullopt;
     // The copy is there at once on a local disk; a network folder may lag.
     if (!co_await waitForFile(staged, true, m_options.grace, m_lifetime.watch())) {
         if (!m_cancelled)
             co_await trap.fail(ConvertStep::AwaitStagedCopy,
                                u"The staged copy of the input did not appear in %1."_s.arg(
                                    QDir::toNativeSeparators(HeldFolder::shown(folder))));
-        co_return false;
+        co_return std::nullopt;
     }
 
     EpsHeader header = EpsHeader::read(staged);
@@ -271,10 +306,10 @@ QCoro::Task<bool> ScriptRasteriserStage::rasterise(QString inputPath, ErrorTrap 
     ChildEnvironment environment = settings.environment(header);
     environment += co_await gsWorkerEnvironment(folder, m_lifetime.watch());
     if (m_lifetime.watch().ended())
-        co_return false;
+        co_return std::nullopt;
     if (m_cancelled) {
         giveUp(folder);
-        co_return false;
+        co_return std::nullopt;
     }
     // A script that cannot start, or ends without finishing, is reported once
     // the staged copy has had its time to go.
@@ -282,11 +317,11 @@ QCoro::Task<bool> ScriptRasteriserStage::rasterise(QString inputPath, ErrorTrap 
     if (m_cancelled || trap.ended()) {
         if (m_cancelled)
             giveUp(folder);
-        co_return false;
+        co_return std::nullopt;
     }
     co_await trap.step(ConvertStep::ShowBusyScreenPointerAgain, [this] { setBusyPointer(); });
     if (trap.ended())
-        co_return false;
+        co_return std::nullopt;
 
     // The script has ended by now; the staged file should be gone too, or go
     // within the grace.
@@ -294,19 +329,22 @@ QCoro::Task<bool> ScriptRasteriserStage::rasterise(QString inputPath, ErrorTrap 
         co_await waitForFile(staged, false, m_options.grace, m_lifetime.watch())) {
         // A script that made no page says why in its last line; the run
         // shows it for the entry (no error box: nothing failed on our side).
-        const QStringList pages = settings.pageFileNames();
-        if (end.exitStatus != 0 &&
-            std::none_of(pages.begin(), pages.end(),
-                         [&](const QString &name) { return QFileInfo::exists(folder + name); }))
-            m_whyNoImage = scriptReason(end.errorLine);
-        co_return true;
+        std::optional<RenderedPage> page = pageLeftIn(folder, settings.pageFileNames());
+        if (!page) {
+            if (end.exitStatus != 0)
+                m_whyNoImage = scriptReason(end.errorLine);
+            co_return std::nullopt;
+        }
+        page->title = header.title;
+        page->creator = header.creator;
+        co_return page;
     }
     if (trap.ended())
-        co_return false;
+        co_return std::nullopt;
     co_await trap.fail(ConvertStep::AwaitScript, whyNotFinished(end, m_options.bound));
     // Whatever the script left is not a finished page of this entry.
     giveUp(folder);
-    co_return false;
+    co_return std::nullopt;
 }
 
 void ScriptRasteriserStage::cancel()

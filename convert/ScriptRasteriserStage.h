@@ -39,7 +39,7 @@ public:
 
     QString beginRun() override;
     void endRun() override;
-    QCoro::Task<bool> rasterise(QString inputPath, ErrorTrap &trap) override;
+    QCoro::Task<std::optional<RenderedPage>> rasterise(QString inputPath, ErrorTrap &trap) override;
     void cancel() override;
     QString whyNoImage() const override { return m_whyNoImage; }
     QString whyFoldersLost() const override;

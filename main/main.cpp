@@ -7,6 +7,7 @@
 #include "cli/CommandLine.h"
 #include "convert/ConversionPipeline.h"
 #include "platform/keystore/Display.h"
+#include "platform/keystore/PrinterPreferences.h"
 #include "platform/keystore/UserFolders.h"
 #include "platform/SystemServices.h"
 
@@ -72,7 +73,8 @@ int main(int argc, char *argv[])
     auto dialogs = std::make_unique<WidgetDialogs>();
     WidgetDialogs &widgetDialogs = *dialogs;
     SystemServices services(std::move(dialogs), systemPrintService());
-    ConversionPipeline pipeline(services.platform());
+    ConversionPipeline pipeline(services.platform(), {},
+                                PrinterPreferences::read(*services.platform().registry));
     MainWindow window(services.platform(), pipeline.stages());
     widgetDialogs.setFolderStart([&window] { return window.outputFolderText(); });
     widgetDialogs.setFilesStart([&window] { return window.lastAddedFolder(); });

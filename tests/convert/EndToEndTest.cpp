@@ -5,6 +5,7 @@
 #include "inputs/InputList.h"
 #include "platform/keystore/IniRegistryStore.h"
 #include "platform/keystore/PaperSize.h"
+#include "platform/keystore/PrinterPreferences.h"
 #include "platform/Platform.h"
 #include "platform/SystemPrinterCollection.h"
 #include "platform/SystemShell.h"
@@ -55,7 +56,7 @@ TEST(EndToEnd, everyEntryBecomesOnePdfPageOfThePapersSize)
     platform.shell = &shell;
     platform.registry = &registry;
     platform.printers = &printers;
-    ConversionPipeline pipeline(platform);
+    ConversionPipeline pipeline(platform, {}, PrinterPreferences::read(registry));
     pipeline.attachWindow(window);
     InputList list;
     list.addMany({work.filePath(u"tall.eps"_s), work.filePath(u"wide.figure.eps"_s)});

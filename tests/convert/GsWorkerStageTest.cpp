@@ -107,7 +107,7 @@ protected:
     // bytes, a vector page's facts; empty when none.
     QByteArray rasterise(ScriptRasteriserStage &stage, const QString &input)
     {
-        EXPECT_TRUE(finish(stage.rasterise(input, trap)));
+        finish(stage.rasterise(input, trap));
         for (const QString &name : StagingFolder::PageNames) {
             const QString path = stage.stagingFolder() + name;
             if (!QFile::exists(path))

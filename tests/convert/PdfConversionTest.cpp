@@ -50,8 +50,9 @@ protected:
         window.folderText = outFolder + u'/';
         store.createKey(PdfWriterKey::KeyPath);
         store.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::PaperSize, u"letter"_s);
+        rasteriser.pagePath = staging + u"/current.jpg"_s;
         rasteriser.behaviour = [this](QString input, ErrorTrap &) {
-            return dropImage(staging + u"/current.jpg"_s, images.value(input));
+            return dropImage(rasteriser.pagePath, images.value(input));
         };
     }
 

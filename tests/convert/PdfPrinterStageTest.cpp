@@ -52,10 +52,20 @@ protected:
         return jpeg;
     }
 
+    // The page the rasteriser hands over: the image the test placed.
+    RenderedPage page() const
+    {
+        RenderedPage page;
+        page.path = image;
+        if (const QString pam = staging + u"/current.pam"_s; QFile::exists(pam))
+            page = {pam, RenderedPage::Kind::Pam, RenderedPage::Colour::Cmyk};
+        return page;
+    }
+
     Outcome printEntry(const QString &path)
     {
         finish(stage.handshake(path, trap));
-        return finish(stage.print(path, trap));
+        return finish(stage.print(path, page(), trap));
     }
 
     QTemporaryDir folder;
@@ -123,7 +133,7 @@ TEST_F(PdfPrinterStageTest, aPrinterNamedOnlyAlikeIsNotChosen)
     lookalike.setJobTimeout(ShortLimits::printJob);
     placeImage();
     finish(lookalike.handshake(output, trap));
-    EXPECT_EQ(finish(lookalike.print(output, trap)), Outcome::Failed);
+    EXPECT_EQ(finish(lookalike.print(output, page(), trap)), Outcome::Failed);
 
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].step, 176);
@@ -244,7 +254,7 @@ TEST_F(PdfPrinterStageTest, anEarlierFileAtTheOutputPathDoesNotEndTheWait)
     writer().onJob = nullptr;
     placeImage();
     finish(stage.handshake(output, trap));
-    auto printing = stage.print(output, trap);
+    auto printing = stage.print(output, page(), trap);
     // Removing the image is the stage's last step before it waits for the job.
     EXPECT_EVENTUALLY(!QFile::exists(image));
     EXPECT_FALSE(printing.isReady());
@@ -281,7 +291,7 @@ TEST_F(PdfPrinterStageTest, aHandshakeThatCannotBeWrittenIsReportedAndTheEntryNo
 
     placeImage();
     finish(unrecorded.handshake(output, trap));
-    EXPECT_EQ(finish(unrecorded.print(output, trap)), Outcome::Failed);
+    EXPECT_EQ(finish(unrecorded.print(output, page(), trap)), Outcome::Failed);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].step, 128);
     EXPECT_EQ(printers.listings, 0);

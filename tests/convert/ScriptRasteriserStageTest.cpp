@@ -42,7 +42,7 @@ protected:
     {
         ScriptRasteriserStage stage(shell, options, &window);
         EXPECT_EQ(stage.beginRun(), QString());
-        const bool kept = finish(stage.rasterise(path, trap));
+        const bool kept = finish(stage.rasterise(path, trap)).has_value();
         stage.endRun();
         return kept;
     }

@@ -5,16 +5,22 @@
 #include <QCoro/QCoroSignal>
 #include <utility>
 
-QCoro::Task<bool> FakeRasteriser::rasterise(QString inputPath, ErrorTrap &trap)
+using namespace Qt::StringLiterals;
+
+QCoro::Task<std::optional<RenderedPage>> FakeRasteriser::rasterise(QString inputPath,
+                                                                   ErrorTrap &trap)
 {
     inputs.append(inputPath);
     if (!gate.isOpen())
         co_await qCoro(&gate, &Gate::opened);
     if (std::exchange(m_cancelled, false))
-        co_return false;
-    if (behaviour)
-        co_return co_await behaviour(inputPath, trap);
-    co_return true;
+        co_return std::nullopt;
+    if (behaviour && !co_await behaviour(inputPath, trap))
+        co_return std::nullopt;
+    RenderedPage page;
+    page.path = pagePath.isEmpty() ? inputPath + u".jpg"_s : pagePath;
+    page.title = inputPath;
+    co_return page;
 }
 
 void FakeRasteriser::cancel()
@@ -30,8 +36,10 @@ QCoro::Task<> FakePrinter::handshake(QString outputPath, ErrorTrap &)
     co_return;
 }
 
-QCoro::Task<PrinterStage::Outcome> FakePrinter::print(QString outputPath, ErrorTrap &)
+QCoro::Task<PrinterStage::Outcome> FakePrinter::print(QString outputPath, RenderedPage page,
+                                                      ErrorTrap &)
 {
     printed.append(outputPath);
+    pages.append(std::move(page));
     co_return outcome;
 }
