@@ -205,7 +205,7 @@ TEST_F(ScriptRasteriserStageTest, aRefusedRunLeavesTheStagingFilesAlone)
     InputList list;
     list.add(input);
     FakePrinter printer;
-    ConversionRun run({list, window, dialogs, stage, printer});
+    ConversionRun run({list, window, dialogs, sameStagesEveryRun({&stage, &printer})});
     finish(run.startConverting());
 
     ASSERT_EQ(dialogs.messages().size(), 1);
@@ -281,7 +281,7 @@ TEST_F(ScriptRasteriserStageTest, aRunThroughTheRealScriptGoesOnPastABadEntry)
     InputList list;
     list.addMany(
         {dir.filePath(u"good.eps"_s), dir.filePath(u"bad.eps"_s), dir.filePath(u"good.eps"_s)});
-    ConversionRun run({list, window, dialogs, stage, printer});
+    ConversionRun run({list, window, dialogs, sameStagesEveryRun({&stage, &printer})});
     finish(run.startConverting());
 
     EXPECT_EQ(printer.printed, (QStringList{u"/out/good.pdf"_s, u"/out/good.pdf"_s}));
