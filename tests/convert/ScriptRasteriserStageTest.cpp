@@ -249,7 +249,7 @@ public:
     explicit ImageTaker(QString image) : m_image(std::move(image)) {}
 
     QCoro::Task<> handshake(QString, ErrorTrap &) override { co_return; }
-    QCoro::Task<Outcome> print(QString outputPath, ErrorTrap &) override
+    QCoro::Task<Outcome> print(QString outputPath, RenderedPage, ErrorTrap &) override
     {
         if (!QFile::exists(m_image))
             co_return Outcome::NoImage;
