@@ -2,7 +2,9 @@
 
 #include "cli/StopSignal.h"
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <QSocketNotifier>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,13 +25,37 @@ constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGPIPE};
 
 extern "C" void onStopSignal(int number)
 {
-    // Only async-signal-safe calls here: the event loop does the rest.
-    if (::getpid() != listener)
-        return;
-    if (number == SIGPIPE)
-        pipeBroken = 1;
-    const char byte = static_cast<char>(number);
-    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+    // Only async-signal-safe calls here: the event loop does the rest. The
+    // code the signal interrupted may be about to read errno, which a
+    // failed write here would change.
+    const int savedErrno = errno;
+    if (::getpid() == listener) {
+        if (number == SIGPIPE)
+            pipeBroken = 1;
+        // A full pipe drops the byte rather than hang the program in here:
+        // the bytes before it already tell the loop to stop.
+        const char byte = static_cast<char>(number);
+        [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+    }
+    errno = savedErrno;
+}
+
+void setHandler(int number, void (*handler)(int))
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = handler;
+    // One stop signal at a time: the next waits until this one's byte is
+    // written.
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGINT);
+    for (const int ending : EndingSignals)
+        sigaddset(&action.sa_mask, ending);
+    // A read or write that the signal interrupts goes on: the stop is the
+    // event loop's to act on, not a failure of whatever was under way.
+    action.sa_flags = SA_RESTART;
+    ::sigaction(number, &action, nullptr);
 }
 
 } // namespace
@@ -38,19 +64,20 @@ StopSignal::StopSignal(QObject *parent) : QObject(parent)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return;
+    ::fcntl(signalPipe[1], F_SETFL, ::fcntl(signalPipe[1], F_GETFL) | O_NONBLOCK);
     listener = ::getpid();
     m_notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &StopSignal::readSignal);
-    std::signal(SIGINT, onStopSignal);
+    setHandler(SIGINT, onStopSignal);
     for (const int number : EndingSignals)
-        std::signal(number, onStopSignal);
+        setHandler(number, onStopSignal);
 }
 
 StopSignal::~StopSignal()
 {
-    std::signal(SIGINT, SIG_DFL);
+    setHandler(SIGINT, SIG_DFL);
     for (const int number : EndingSignals)
-        std::signal(number, SIG_DFL);
+        setHandler(number, SIG_DFL);
     if (signalPipe[0] >= 0) {
         ::close(signalPipe[0]);
         ::close(signalPipe[1]);
@@ -70,9 +97,9 @@ void StopSignal::readSignal()
     }
     // Ending takes a turn of the event loop; the next signal does not wait.
     // A write to the reader that has gone fails from now on instead.
-    std::signal(SIGINT, SIG_DFL);
+    setHandler(SIGINT, SIG_DFL);
     for (const int number : EndingSignals)
-        std::signal(number, number == SIGPIPE ? SIG_IGN : SIG_DFL);
+        setHandler(number, number == SIGPIPE ? SIG_IGN : SIG_DFL);
     Q_EMIT endRequested(number);
 }
 

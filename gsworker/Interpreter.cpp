@@ -81,6 +81,87 @@ void sayUnrecoverable(int exitCode)
     say(line);
 }
 
+// Sets the job's switches, which the interpreter reads from systemdict;
+// each one that cannot be set is said, and the job fails as `gs` would.
+bool setSwitches(void *instance, const JobArguments &job)
+{
+    bool set = true;
+    for (const std::string &name : job.switches) {
+        if (gsapi_set_param(instance, name.c_str(), "true", gs_spt_parsed) < 0) {
+            say("pressling-gs-worker: -d" + name + " could not be set\n");
+            set = false;
+        }
+    }
+    return set;
+}
+
+// -dSAFER lets the job reach its own files and nothing else: its input, the
+// program's PostScript files it runs, its output and its temporary folder.
+void permitJobFiles(void *instance, const JobArguments &job, const std::string &temporaryFolder)
+{
+    gsapi_add_control_path(instance, GS_PERMIT_FILE_READING, job.inputFile.c_str());
+    for (const std::string &file : job.shippedFiles)
+        gsapi_add_control_path(instance, GS_PERMIT_FILE_READING, file.c_str());
+    if (!job.outputFile.empty())
+        gsapi_add_control_path(instance, GS_PERMIT_FILE_WRITING, job.outputFile.c_str());
+    // Files within the job's temporary folder (the trailing separator),
+    // which Ghostscript finds through TMPDIR.
+    const std::string temporaryFiles = temporaryFolder + "/";
+    for (const int permission :
+         {GS_PERMIT_FILE_READING, GS_PERMIT_FILE_WRITING, GS_PERMIT_FILE_CONTROL})
+        gsapi_add_control_path(instance, permission, temporaryFiles.c_str());
+}
+
+// Runs the job's PostScript and files in their order; the status `gs` would
+// end with, 0 while none failed.
+int runSteps(void *instance, const JobArguments &job)
+{
+    int exitCode = 0;
+    for (const JobArguments::Step &step : job.steps) {
+        // As Ghostscript's own program runs -c and files, so errors are
+        // reported and a figure's EPS handling applies just the same. Its
+        // program finds a relative file name in the current folder by a
+        // flag of its own; the file is opened here by name instead.
+        const std::string text = postScriptString(step.text);
+        const std::string line = step.isFile
+                                     ? "{ " + text +
+                                           " dup status { pop pop pop pop /run .systemvar exec }"
+                                           " { /undefinedfilename signalerror } ifelse } execute0"
+                                     : text + " .runstring";
+        const int code = gsapi_run_string(instance, line.c_str(), 0, &exitCode);
+        if (code == gs_error_Quit)
+            return exitCode;
+        if (code < 0) {
+            sayUnrecoverable(exitCode);
+            return code <= gs_error_Fatal ? 1 : 255;
+        }
+    }
+    return 0;
+}
+
+// Ghostscript's own end frees every object of the interpreter: a third of a
+// small job's time, and most of the pages this child shares with the worker
+// copied, for a process about to end. While the job's device is the current
+// one, it is ended as Ghostscript's end would end it (the page device
+// uninstalled, the output streams flushed) and closed by pointing it at
+// /dev/null, which makes it write out and close its file; otherwise
+// (`quit`), and for a device without a file such as bbox, which reports as
+// it closes, Ghostscript's end does it all. A file could only spoil its own
+// page here, as it can with `gs`. Whether the device was closed here.
+bool closeDeviceQuickly(void *instance, const JobArguments &job)
+{
+    if (job.outputFile.empty())
+        return false;
+    const std::string finish =
+        "currentdevice /" + job.device +
+        " finddevice eq {"
+        " currentdevice .uninstallpagedevice flush (%stderr) (w) file flushfile"
+        " mark /OutputFile (/dev/null) 3 index putdeviceprops pop pop"
+        " } { quit } ifelse";
+    int exitCode = 0;
+    return gsapi_run_string(instance, finish.c_str(), 0, &exitCode) == 0;
+}
+
 } // namespace
 
 Interpreter::~Interpreter()
@@ -151,71 +232,17 @@ void Interpreter::warmUpStep()
 int Interpreter::run(const JobArguments &job, const std::string &temporaryFolder)
 {
     outputFd = 1;
-    int status = 0;
-    for (const std::string &name : job.switches) {
-        if (gsapi_set_param(m_instance, name.c_str(), "true", gs_spt_parsed) < 0) {
-            say("pressling-gs-worker: -d" + name + " could not be set\n");
-            status = 1;
-        }
-    }
-    gsapi_add_control_path(m_instance, GS_PERMIT_FILE_READING, job.inputFile.c_str());
-    for (const std::string &file : job.shippedFiles)
-        gsapi_add_control_path(m_instance, GS_PERMIT_FILE_READING, file.c_str());
-    if (!job.outputFile.empty())
-        gsapi_add_control_path(m_instance, GS_PERMIT_FILE_WRITING, job.outputFile.c_str());
-    // Files within the job's temporary folder (the trailing separator),
-    // which Ghostscript finds through TMPDIR.
-    const std::string temporaryFiles = temporaryFolder + "/";
-    for (const int permission :
-         {GS_PERMIT_FILE_READING, GS_PERMIT_FILE_WRITING, GS_PERMIT_FILE_CONTROL})
-        gsapi_add_control_path(m_instance, permission, temporaryFiles.c_str());
-
+    int status = setSwitches(m_instance, job) ? 0 : 1;
+    permitJobFiles(m_instance, job, temporaryFolder);
     int exitCode = 0;
     if (status == 0 && gsapi_run_string(m_instance, jobSetup(job).c_str(), 0, &exitCode) < 0) {
         say("pressling-gs-worker: the device " + job.device + " could not be set up\n");
         status = 1;
     }
-    for (std::size_t i = 0; status == 0 && i < job.steps.size(); ++i) {
-        // As Ghostscript's own program runs -c and files, so errors are
-        // reported and a figure's EPS handling applies just the same. Its
-        // program finds a relative file name in the current folder by a
-        // flag of its own; the file is opened here by name instead.
-        const JobArguments::Step &step = job.steps[i];
-        const std::string text = postScriptString(step.text);
-        const std::string line = step.isFile
-                                     ? "{ " + text +
-                                           " dup status { pop pop pop pop /run .systemvar exec }"
-                                           " { /undefinedfilename signalerror } ifelse } execute0"
-                                     : text + " .runstring";
-        const int code = gsapi_run_string(m_instance, line.c_str(), 0, &exitCode);
-        if (code == gs_error_Quit) {
-            status = exitCode;
-            break;
-        }
-        if (code < 0) {
-            sayUnrecoverable(exitCode);
-            status = code <= gs_error_Fatal ? 1 : 255;
-        }
-    }
-    // Ghostscript's own end frees every object of the interpreter: a third
-    // of a small job's time, and most of the pages this child shares with
-    // the worker copied, for a process about to end. While the job's device
-    // is the current one, it is ended as Ghostscript's end would end it
-    // (the page device uninstalled, the output streams flushed) and closed
-    // by pointing it at /dev/null, which makes it write out and close its
-    // file; otherwise (`quit`), and for a device without a file such as
-    // bbox, which reports as it closes, Ghostscript's end does it all. A
-    // file could only spoil its own page here, as it can with `gs`.
-    if (status == 0 && !job.outputFile.empty()) {
-        const std::string finish =
-            "currentdevice /" + job.device +
-            " finddevice eq {"
-            " currentdevice .uninstallpagedevice flush (%stderr) (w) file flushfile"
-            " mark /OutputFile (/dev/null) 3 index putdeviceprops pop pop"
-            " } { quit } ifelse";
-        if (gsapi_run_string(m_instance, finish.c_str(), 0, &exitCode) == 0)
-            return status;
-    }
+    if (status == 0)
+        status = runSteps(m_instance, job);
+    if (status == 0 && closeDeviceQuickly(m_instance, job))
+        return status;
     const int closed = gsapi_exit(m_instance);
     if (status == 0 && closed < 0 && closed != gs_error_Quit)
         status = 1;

@@ -148,6 +148,216 @@ bool isShipped(const std::string &path, const std::string &folder)
     return startsWith(resolved, folder) && resolved.find('/', folder.size()) == std::string::npos;
 }
 
+// A job's arguments as they are read, one after the other. Each reading
+// step below answers with the reason the job is refused, or "" to go on.
+struct Reading
+{
+    Reading(const std::vector<std::string> &arguments, const std::string &shippedFolder)
+        : arguments(arguments), shippedFolder(shippedFolder)
+    {}
+
+    const std::vector<std::string> &arguments;
+    const std::string &shippedFolder;
+    std::size_t next = 0;
+    JobArguments job;
+    // Kept apart until the end: one is of no use without the other.
+    std::string widthPoints, heightPoints;
+    // A -c or a file has come: Ghostscript is set up by then, so a switch
+    // after it would change nothing.
+    bool running = false;
+};
+
+// The worker's own options, which come first: --time-limit and --memory-kb.
+std::string readWorkerOptions(Reading &reading)
+{
+    const std::vector<std::string> &arguments = reading.arguments;
+    JobArguments &job = reading.job;
+    for (; reading.next < arguments.size() && startsWith(arguments[reading.next], "--");
+         reading.next += 2) {
+        const std::string &option = arguments[reading.next];
+        if (reading.next + 1 >= arguments.size())
+            return option + " needs a value";
+        const std::string &value = arguments[reading.next + 1];
+        if (option == "--time-limit") {
+            if (!isPositiveNumber(value) || std::strtod(value.c_str(), nullptr) > 999999)
+                return "--time-limit takes seconds, more than 0: " + value;
+            job.timeLimitText = value[0] == '+' ? value.substr(1) : value;
+            job.timeLimit = std::strtod(value.c_str(), nullptr);
+        } else if (option == "--memory-kb") {
+            if (!isWholeNumber(value, 9))
+                return "--memory-kb takes a whole number of KiB: " + value;
+            job.memoryKb = std::atoll(value.c_str());
+        } else {
+            return "unknown option " + option;
+        }
+    }
+    return {};
+}
+
+// A file to run. Before the input, a file of the program's own may come; the
+// one input file is the job's page.
+std::string addFile(Reading &reading, const std::string &path)
+{
+    JobArguments &job = reading.job;
+    if (const std::string why = whyNotAFile(path); !why.empty())
+        return "input: " + why;
+    if (job.inputFile.empty() && isShipped(path, reading.shippedFolder)) {
+        job.shippedFiles.push_back(path);
+    } else {
+        if (!job.inputFile.empty())
+            return "only one input file is taken";
+        job.inputFile = path;
+    }
+    job.steps.push_back({true, path});
+    reading.running = true;
+    return {};
+}
+
+// The arguments after -c. As Ghostscript reads them: everything up to the
+// next switch is PostScript, each argument run on its own. A '-' before a
+// digit is a negative number, not a switch.
+void readPostScript(Reading &reading)
+{
+    const std::vector<std::string> &arguments = reading.arguments;
+    while (reading.next + 1 < arguments.size()) {
+        const std::string &code = arguments[reading.next + 1];
+        if (!code.empty() &&
+            (code[0] == '@' ||
+             (code[0] == '-' && !std::isdigit(static_cast<unsigned char>(code[1])))))
+            break;
+        reading.job.steps.push_back({false, code});
+        ++reading.next;
+    }
+    reading.running = true;
+}
+
+// -dNAME or -dNAME=VALUE: a switch the interpreter reads, the page's size in
+// points, or a device parameter whose value is one harmless token.
+std::string readDefinition(Reading &reading, const std::string &argument)
+{
+    JobArguments &job = reading.job;
+    const std::size_t equals = argument.find('=');
+    const std::string name = argument.substr(2, equals - 2);
+    const std::string value = equals != std::string::npos ? argument.substr(equals + 1) : "true";
+    if (isOneOf(name, AlwaysOn) || isOneOf(name, Switches)) {
+        if (value != "true")
+            return argument + " is not taken: the worker only turns " + name + " on";
+        if (isOneOf(name, Switches) && !job.hasSwitch(name))
+            job.switches.push_back(name);
+    } else if (name == "DEVICEWIDTHPOINTS" || name == "DEVICEHEIGHTPOINTS") {
+        if (!isPositiveNumber(value))
+            return argument + " is not a size in points";
+        (name == "DEVICEWIDTHPOINTS" ? reading.widthPoints : reading.heightPoints) =
+            value[0] == '+' ? value.substr(1) : value;
+    } else if (isOneOf(name, DeviceParameters)) {
+        if (!isToken(value))
+            return argument + " is not taken: its value is not a number, a boolean or a /Name";
+        job.deviceParameters.emplace_back(name, value);
+    } else {
+        return argument + " is not taken by the worker";
+    }
+    return {};
+}
+
+// -sNAME=TEXT: the device, the output file, or a device parameter whose value
+// goes to the device as a string, whatever its bytes.
+std::string readStringDefinition(JobArguments &job, const std::string &argument)
+{
+    const std::size_t equals = argument.find('=');
+    if (equals == std::string::npos)
+        return argument + " needs a value";
+    const std::string name = argument.substr(2, equals - 2);
+    const std::string value = argument.substr(equals + 1);
+    if (name == "DEVICE") {
+        if (!isOneOf(value, Devices))
+            return "the device " + value + " is not taken by the worker";
+        job.device = value;
+    } else if (name == "OutputFile") {
+        job.outputFile = value;
+    } else if (isOneOf(name, StringParameters)) {
+        job.deviceParameters.emplace_back(name, postScriptString(value));
+    } else {
+        return argument + " is not taken by the worker";
+    }
+    return {};
+}
+
+// A switch that sets the job up: -q, -o FILE, -r, -g, -d and -s.
+std::string readSwitch(Reading &reading, const std::string &argument)
+{
+    JobArguments &job = reading.job;
+    if (argument == "-q")
+        return {};
+    if (argument == "-o") {
+        if (reading.next + 1 >= reading.arguments.size())
+            return "-o needs a file";
+        job.outputFile = reading.arguments[++reading.next];
+        return {};
+    }
+    if (startsWith(argument, "-r")) {
+        job.resolution = pair(argument.substr(2), isPositiveNumber);
+        if (job.resolution.empty())
+            return "-r takes a resolution such as -r300 or -r300x600: " + argument;
+        return {};
+    }
+    if (startsWith(argument, "-g")) {
+        job.pixelSize = pair(argument.substr(2), isPixelCount);
+        if (job.pixelSize.empty() || argument.find('x') == std::string::npos)
+            return "-g takes a size in pixels such as -g800x600: " + argument;
+        return {};
+    }
+    if (startsWith(argument, "-d") || startsWith(argument, "-D"))
+        return readDefinition(reading, argument);
+    if (startsWith(argument, "-s") || startsWith(argument, "-S"))
+        return readStringDefinition(job, argument);
+    return argument + " is not taken by the worker";
+}
+
+// What a script would give `gs`, in its order: switches, then PostScript and
+// files to run.
+std::string readGhostscriptArguments(Reading &reading)
+{
+    for (; reading.next < reading.arguments.size(); ++reading.next) {
+        const std::string &argument = reading.arguments[reading.next];
+        std::string why;
+        if (argument == "-c")
+            readPostScript(reading);
+        else if (argument == "-f")
+            continue;
+        else if (startsWith(argument, "-f"))
+            why = addFile(reading, argument.substr(2));
+        else if (argument.empty() || argument[0] != '-')
+            why = addFile(reading, argument);
+        else if (reading.running)
+            why = argument + " comes after the first -c or file; switches go before";
+        else
+            why = readSwitch(reading, argument);
+        if (!why.empty())
+            return why;
+    }
+    return {};
+}
+
+// What a job cannot do without, and what can only be judged once every
+// argument is in.
+std::string completeJob(Reading &reading)
+{
+    JobArguments &job = reading.job;
+    if (job.device.empty())
+        return "no device: -sDEVICE= is needed";
+    if (job.inputFile.empty())
+        return "no input file";
+    if (!job.outputFile.empty()) {
+        if (const std::string why = whyNotAFile(job.outputFile); !why.empty())
+            return "output: " + why;
+    }
+    if (reading.widthPoints.empty() != reading.heightPoints.empty())
+        return "-dDEVICEWIDTHPOINTS and -dDEVICEHEIGHTPOINTS go together";
+    if (!reading.widthPoints.empty())
+        job.pointSize = "[" + reading.widthPoints + " " + reading.heightPoints + "]";
+    return {};
+}
+
 } // namespace
 
 bool JobArguments::hasSwitch(const std::string &name) const
@@ -167,152 +377,13 @@ bool JobArguments::names(const std::string &name) const
 JobArguments JobArguments::parse(const std::vector<std::string> &arguments, std::string &refusal,
                                  const std::string &shippedFolder)
 {
-    JobArguments job;
-    refusal.clear();
-    const auto refuse = [&](const std::string &why) {
-        refusal = why;
-        return JobArguments();
-    };
-    std::size_t i = 0;
-    // The worker's own options come first.
-    for (; i < arguments.size() && startsWith(arguments[i], "--"); i += 2) {
-        const std::string &option = arguments[i];
-        if (i + 1 >= arguments.size())
-            return refuse(option + " needs a value");
-        const std::string &value = arguments[i + 1];
-        if (option == "--time-limit") {
-            if (!isPositiveNumber(value) || std::strtod(value.c_str(), nullptr) > 999999)
-                return refuse("--time-limit takes seconds, more than 0: " + value);
-            job.timeLimitText = value[0] == '+' ? value.substr(1) : value;
-            job.timeLimit = std::strtod(value.c_str(), nullptr);
-        } else if (option == "--memory-kb") {
-            if (!isWholeNumber(value, 9))
-                return refuse("--memory-kb takes a whole number of KiB: " + value);
-            job.memoryKb = std::atoll(value.c_str());
-        } else {
-            return refuse("unknown option " + option);
-        }
-    }
-
-    std::string widthPoints, heightPoints;
-    bool running = false; // a -c or a file has come: Ghostscript is set up by then
-    const auto addInput = [&](const std::string &path) {
-        if (const std::string why = whyNotAFile(path); !why.empty())
-            return "input: " + why;
-        if (job.inputFile.empty() && isShipped(path, shippedFolder)) {
-            job.shippedFiles.push_back(path);
-            job.steps.push_back({true, path});
-            running = true;
-            return std::string();
-        }
-        if (!job.inputFile.empty())
-            return std::string("only one input file is taken");
-        job.inputFile = path;
-        job.steps.push_back({true, path});
-        running = true;
-        return std::string();
-    };
-    for (; i < arguments.size(); ++i) {
-        const std::string &argument = arguments[i];
-        if (argument == "-c") {
-            // As Ghostscript reads it: everything up to the next switch is
-            // PostScript, each argument run on its own.
-            while (i + 1 < arguments.size()) {
-                const std::string &code = arguments[i + 1];
-                if (!code.empty() &&
-                    (code[0] == '@' ||
-                     (code[0] == '-' && !std::isdigit(static_cast<unsigned char>(code[1])))))
-                    break;
-                job.steps.push_back({false, code});
-                ++i;
-            }
-            running = true;
-            continue;
-        }
-        if (argument == "-f")
-            continue;
-        if (startsWith(argument, "-f") || argument.empty() || argument[0] != '-') {
-            if (const std::string why =
-                    addInput(startsWith(argument, "-f") ? argument.substr(2) : argument);
-                !why.empty())
-                return refuse(why);
-            continue;
-        }
-        if (running)
-            return refuse(argument + " comes after the first -c or file; switches go before");
-        if (argument == "-q")
-            continue;
-        if (argument == "-o") {
-            if (i + 1 >= arguments.size())
-                return refuse("-o needs a file");
-            job.outputFile = arguments[++i];
-        } else if (startsWith(argument, "-r")) {
-            job.resolution = pair(argument.substr(2), isPositiveNumber);
-            if (job.resolution.empty())
-                return refuse("-r takes a resolution such as -r300 or -r300x600: " + argument);
-        } else if (startsWith(argument, "-g")) {
-            job.pixelSize = pair(argument.substr(2), isPixelCount);
-            if (job.pixelSize.empty() || argument.find('x') == std::string::npos)
-                return refuse("-g takes a size in pixels such as -g800x600: " + argument);
-        } else if (startsWith(argument, "-d") || startsWith(argument, "-D")) {
-            const std::size_t equals = argument.find('=');
-            const std::string name = argument.substr(2, equals - 2);
-            const bool valued = equals != std::string::npos;
-            const std::string value = valued ? argument.substr(equals + 1) : "true";
-            if (isOneOf(name, AlwaysOn) || isOneOf(name, Switches)) {
-                if (value != "true")
-                    return refuse(argument + " is not taken: the worker only turns " + name +
-                                  " on");
-                if (isOneOf(name, Switches) && !job.hasSwitch(name))
-                    job.switches.push_back(name);
-            } else if (name == "DEVICEWIDTHPOINTS" || name == "DEVICEHEIGHTPOINTS") {
-                if (!isPositiveNumber(value))
-                    return refuse(argument + " is not a size in points");
-                (name == "DEVICEWIDTHPOINTS" ? widthPoints : heightPoints) =
-                    value[0] == '+' ? value.substr(1) : value;
-            } else if (isOneOf(name, DeviceParameters)) {
-                if (!isToken(value))
-                    return refuse(argument + " is not taken: its value is not a number, a "
-                                             "boolean or a /Name");
-                job.deviceParameters.emplace_back(name, value);
-            } else {
-                return refuse(argument + " is not taken by the worker");
-            }
-        } else if (startsWith(argument, "-s") || startsWith(argument, "-S")) {
-            const std::size_t equals = argument.find('=');
-            if (equals == std::string::npos)
-                return refuse(argument + " needs a value");
-            const std::string name = argument.substr(2, equals - 2);
-            const std::string value = argument.substr(equals + 1);
-            if (name == "DEVICE") {
-                if (!isOneOf(value, Devices))
-                    return refuse("the device " + value + " is not taken by the worker");
-                job.device = value;
-            } else if (name == "OutputFile") {
-                job.outputFile = value;
-            } else if (isOneOf(name, StringParameters)) {
-                job.deviceParameters.emplace_back(name, postScriptString(value));
-            } else {
-                return refuse(argument + " is not taken by the worker");
-            }
-        } else {
-            return refuse(argument + " is not taken by the worker");
-        }
-    }
-
-    if (job.device.empty())
-        return refuse("no device: -sDEVICE= is needed");
-    if (job.inputFile.empty())
-        return refuse("no input file");
-    if (!job.outputFile.empty()) {
-        if (const std::string why = whyNotAFile(job.outputFile); !why.empty())
-            return refuse("output: " + why);
-    }
-    if (widthPoints.empty() != heightPoints.empty())
-        return refuse("-dDEVICEWIDTHPOINTS and -dDEVICEHEIGHTPOINTS go together");
-    if (!widthPoints.empty())
-        job.pointSize = "[" + widthPoints + " " + heightPoints + "]";
-    return job;
+    Reading reading{arguments, shippedFolder};
+    refusal = readWorkerOptions(reading);
+    if (refusal.empty())
+        refusal = readGhostscriptArguments(reading);
+    if (refusal.empty())
+        refusal = completeJob(reading);
+    return refusal.empty() ? std::move(reading.job) : JobArguments();
 }
 
 std::string postScriptString(const std::string &bytes)

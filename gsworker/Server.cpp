@@ -17,7 +17,6 @@
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,22 +58,6 @@ void closeFd(int &fd)
     fd = -1;
 }
 
-std::string folderOf(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-sockaddr_un addressOf(const std::string &path)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    return address;
-}
-
 void setLimit(int resource, rlim_t soft, rlim_t hard)
 {
     const rlimit limit{soft, hard};
@@ -84,12 +67,11 @@ void setLimit(int resource, rlim_t soft, rlim_t hard)
 } // namespace
 
 Server::Server(std::string socketPath, pid_t parent)
-    : m_socketPath(std::move(socketPath)), m_parent(parent)
+    : m_socket(std::move(socketPath)), m_parent(parent)
 {}
 
 Server::~Server()
 {
-    closeFd(m_listener);
     closeFd(m_signals);
 }
 
@@ -99,15 +81,7 @@ int Server::run()
     // Where Ghostscript puts temporary files: TMPDIR, else /tmp.
     const char *temporary = std::getenv("TMPDIR");
     m_temporaryRoot = temporary && *temporary ? temporary : "/tmp";
-    // Signals are read in the loop, not handled at any moment; a job's
-    // child gets the mask it had before.
-    sigset_t handled;
-    sigemptyset(&handled);
-    for (const int signal : {SIGCHLD, SIGTERM, SIGINT, SIGHUP})
-        sigaddset(&handled, signal);
-    sigprocmask(SIG_BLOCK, &handled, &m_childMask);
-    m_signals = signalfd(-1, &handled, SFD_CLOEXEC | SFD_NONBLOCK);
-    std::signal(SIGPIPE, SIG_IGN);
+    routeSignalsToTheLoop();
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != m_parent)
         return 0;
@@ -116,7 +90,7 @@ int Server::run()
         say(why);
         return 1;
     }
-    if (const std::string why = listen(); !why.empty()) {
+    if (const std::string why = m_socket.listen(); !why.empty()) {
         say(why);
         return 2;
     }
@@ -134,211 +108,148 @@ int Server::run()
     return 0;
 }
 
-std::string Server::listen()
+void Server::routeSignalsToTheLoop()
 {
-    const std::string folder = folderOf(m_socketPath);
-    struct stat info
-    {
-    };
-    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
-        (info.st_mode & 077) != 0)
-        return "the socket's folder " + folder +
-               " must be a folder of this user's that no one else may open (mode 0700)";
-    if (m_socketPath.size() >= sizeof(sockaddr_un::sun_path))
-        return "the socket's path is too long: " + m_socketPath;
-
-    m_listener = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (m_listener < 0)
-        return std::string("cannot make a socket: ") + std::strerror(errno);
-    const sockaddr_un address = addressOf(m_socketPath);
-    const auto bound = [&] {
-        return bind(m_listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-    };
-    if (!bound()) {
-        if (errno != EADDRINUSE)
-            return "cannot use " + m_socketPath + ": " + std::strerror(errno);
-        // A socket left by a worker that was killed: nobody answers on it.
-        const int probe = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-        const bool answered =
-            connect(probe, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-        const bool stale = !answered && errno == ECONNREFUSED;
-        close(probe);
-        if (lstat(m_socketPath.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) || !stale)
-            return m_socketPath + " is in use";
-        unlink(m_socketPath.c_str());
-        if (!bound())
-            return "cannot use " + m_socketPath + ": " + std::strerror(errno);
-    }
-    chmod(m_socketPath.c_str(), 0600);
-    if (::listen(m_listener, 16) != 0 || lstat(m_socketPath.c_str(), &info) != 0)
-        return "cannot listen on " + m_socketPath + ": " + std::strerror(errno);
-    m_socketDevice = info.st_dev;
-    m_socketInode = info.st_ino;
-    return {};
-}
-
-bool Server::socketIsOurs() const
-{
-    struct stat info
-    {
-    };
-    return lstat(m_socketPath.c_str(), &info) == 0 && info.st_dev == m_socketDevice &&
-           info.st_ino == m_socketInode;
+    // Signals are read in the loop, not handled at any moment; a job's
+    // child gets the mask it had before.
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (const int signal : {SIGCHLD, SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&handled, signal);
+    sigprocmask(SIG_BLOCK, &handled, &m_childMask);
+    m_signals = signalfd(-1, &handled, SFD_CLOEXEC | SFD_NONBLOCK);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 void Server::serve()
 {
-    enum Source
-    {
-        Signals,
-        Listener,
-        Owner,
-        WaitingClient,
-        JobOutput,
-        JobError,
-        JobClient
-    };
-    struct Watched
-    {
-        Source source;
-        std::size_t index = 0;
-        Job *job = nullptr;
-    };
     auto lastCheck = Clock::now();
     while (!m_ending) {
-        std::vector<pollfd> fds;
-        std::vector<Watched> watched;
-        const auto watch = [&](int fd, Watched what) {
-            fds.push_back({fd, POLLIN, 0});
-            watched.push_back(what);
-        };
-        watch(m_signals, {Signals});
-        watch(m_listener, {Listener});
-        if (m_watchOwner)
-            watch(0, {Owner});
-        auto wake = lastCheck + SocketCheck;
-        for (std::size_t i = 0; i < m_waiting.size(); ++i) {
-            watch(m_waiting[i].client, {WaitingClient, i});
-            wake = std::min(wake, m_waiting[i].since + RequestWait);
-        }
-        for (Job &job : m_jobs) {
-            if (job.pipes[0] >= 0)
-                watch(job.pipes[0], {JobOutput, 0, &job});
-            if (job.pipes[1] >= 0)
-                watch(job.pipes[1], {JobError, 0, &job});
-            if (!job.abandoned)
-                watch(job.client, {JobClient, 0, &job});
-            if (!job.reaped && !job.stoppedAtLimit)
-                wake = std::min(wake, job.deadline);
-        }
-        // Warm-up is done when nothing else waits, a piece at a time.
-        const auto wait = m_interpreter.warmingUp()
-                              ? std::chrono::milliseconds(0)
-                              : std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now());
-        const int ready =
-            poll(fds.data(), fds.size(), std::max<int>(0, static_cast<int>(wait.count())));
-        if (ready < 0 && errno != EINTR)
+        WatchList list = whatToWatch(lastCheck + SocketCheck);
+        if (!waitForAny(list))
             return;
-        if (ready == 0)
-            m_interpreter.warmUpStep();
-
-        for (std::size_t i = 0; ready > 0 && i < fds.size(); ++i) {
-            if (fds[i].revents == 0)
-                continue;
-            const Watched &what = watched[i];
-            switch (what.source) {
-            case Signals: {
-                signalfd_siginfo info;
-                while (::read(m_signals, &info, sizeof info) == sizeof info) {
-                    if (info.ssi_signo == SIGCHLD)
-                        reap();
-                    else
-                        m_ending = true;
-                }
-                break;
-            }
-            case Listener:
-                accept();
-                break;
-            case Owner: {
-                char bytes[256];
-                const ssize_t size = ::read(0, bytes, sizeof bytes);
-                if (size == 0 || (size < 0 && errno != EINTR && errno != EAGAIN))
-                    m_ending = true;
-                break;
-            }
-            case WaitingClient:
-                m_waiting[what.index].sent = true;
-                break;
-            case JobOutput:
-            case JobError:
-                read(*what.job, what.source == JobOutput ? JobLog::Out : JobLog::Err);
-                break;
-            case JobClient:
-                // The client sends nothing after its job: anything here is
-                // its end closing, and the job is of no use to anyone.
-                what.job->abandoned = true;
-                stop(*what.job);
-                break;
-            }
-        }
-        // One at a time, so that a job's child sees every other waiting
-        // client in the list and closes it.
-        for (std::size_t i = 0; i < m_waiting.size(); ++i) {
-            if (!m_waiting[i].sent)
-                continue;
-            const int client = m_waiting[i].client;
-            m_waiting[i].client = -1;
-            receive(client);
-        }
-        std::erase_if(m_waiting, [](const Waiting &waiting) { return waiting.client < 0; });
+        handleReady(list);
+        receiveSentRequests();
 
         const auto now = Clock::now();
-        // A job that ended a moment ago ended by itself, not at the limit.
-        reap();
-        for (Job &job : m_jobs) {
-            if (!job.reaped && !job.stoppedAtLimit && now >= job.deadline) {
-                job.stoppedAtLimit = true;
-                stop(job);
-            }
-        }
-        std::erase_if(m_waiting, [&](Waiting &waiting) {
-            if (now < waiting.since + RequestWait)
-                return false;
-            if (waiting.client >= 0)
-                close(waiting.client);
-            return true;
-        });
-        for (auto job = m_jobs.begin(); job != m_jobs.end();) {
-            if (job->reaped && job->pipes[0] < 0 && job->pipes[1] < 0) {
-                finish(*job);
-                job = m_jobs.erase(job);
-            } else {
-                ++job;
-            }
-        }
+        stopOverdueJobs(now);
+        dropSilentClients(now);
+        finishEndedJobs();
+        // Nothing tells the worker that its socket was removed or
+        // replaced: it looks now and then, and at its parent with it.
         if (now >= lastCheck + SocketCheck) {
             lastCheck = now;
-            if (!socketIsOurs() || getppid() != m_parent)
+            if (!m_socket.isOurs() || getppid() != m_parent)
                 m_ending = true;
         }
     }
 }
 
+Server::WatchList Server::whatToWatch(Clock::time_point nextCheck)
+{
+    WatchList list;
+    list.wake = nextCheck;
+    const auto watch = [&](int fd, Watched what) {
+        list.fds.push_back({fd, POLLIN, 0});
+        list.watched.push_back(what);
+    };
+    watch(m_signals, {Watched::Signals});
+    watch(m_socket.fd(), {Watched::Listener});
+    if (m_watchOwner)
+        watch(0, {Watched::Owner});
+    for (std::size_t i = 0; i < m_waiting.size(); ++i) {
+        watch(m_waiting[i].client, {Watched::WaitingClient, i});
+        list.wake = std::min(list.wake, m_waiting[i].since + RequestWait);
+    }
+    for (Job &job : m_jobs) {
+        if (job.pipes[0] >= 0)
+            watch(job.pipes[0], {Watched::JobOutput, 0, &job});
+        if (job.pipes[1] >= 0)
+            watch(job.pipes[1], {Watched::JobError, 0, &job});
+        if (!job.abandoned)
+            watch(job.client, {Watched::JobClient, 0, &job});
+        if (!job.reaped && !job.stoppedAtLimit)
+            list.wake = std::min(list.wake, job.deadline);
+    }
+    return list;
+}
+
+bool Server::waitForAny(WatchList &list)
+{
+    // Warm-up is done when nothing else waits, a piece at a time.
+    const auto wait = m_interpreter.warmingUp()
+                          ? std::chrono::milliseconds(0)
+                          : std::chrono::ceil<std::chrono::milliseconds>(list.wake - Clock::now());
+    list.ready =
+        poll(list.fds.data(), list.fds.size(), std::max<int>(0, static_cast<int>(wait.count())));
+    if (list.ready < 0 && errno != EINTR)
+        return false;
+    if (list.ready == 0)
+        m_interpreter.warmUpStep();
+    return true;
+}
+
+void Server::handleReady(const WatchList &list)
+{
+    if (list.ready <= 0)
+        return;
+    for (std::size_t i = 0; i < list.fds.size(); ++i) {
+        if (list.fds[i].revents == 0)
+            continue;
+        const Watched &what = list.watched[i];
+        switch (what.source) {
+        case Watched::Signals:
+            readSignals();
+            break;
+        case Watched::Listener:
+            accept();
+            break;
+        case Watched::Owner:
+            readOwner();
+            break;
+        case Watched::WaitingClient:
+            m_waiting[what.index].sent = true;
+            break;
+        case Watched::JobOutput:
+        case Watched::JobError:
+            read(*what.job, what.source == Watched::JobOutput ? JobLog::Out : JobLog::Err);
+            break;
+        case Watched::JobClient:
+            // The client sends nothing after its job: anything here is
+            // its end closing, and the job is of no use to anyone.
+            what.job->abandoned = true;
+            stop(*what.job);
+            break;
+        }
+    }
+}
+
+void Server::readSignals()
+{
+    signalfd_siginfo info;
+    while (::read(m_signals, &info, sizeof info) == sizeof info) {
+        if (info.ssi_signo == SIGCHLD)
+            reap();
+        else
+            m_ending = true;
+    }
+}
+
+void Server::readOwner()
+{
+    // What the owner writes means nothing: only its end closing does.
+    char bytes[256];
+    const ssize_t size = ::read(0, bytes, sizeof bytes);
+    if (size == 0 || (size < 0 && errno != EINTR && errno != EAGAIN))
+        m_ending = true;
+}
+
 void Server::accept()
 {
     for (;;) {
-        const int client = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        const int client = m_socket.acceptFromThisUser();
         if (client < 0)
             return;
-        // Only this user's programs may hand the worker a job.
-        ucred peer{};
-        socklen_t size = sizeof peer;
-        if (getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
-            peer.uid != geteuid()) {
-            close(client);
-            continue;
-        }
         setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &AnswerWait, sizeof AnswerWait);
         if (m_jobs.size() + m_waiting.size() >= MostClients) {
             Wire::sendExit(client, NotRun, "the worker is busy with other jobs");
@@ -347,6 +258,20 @@ void Server::accept()
         }
         m_waiting.push_back({client, Clock::now(), false});
     }
+}
+
+void Server::receiveSentRequests()
+{
+    // One at a time, so that a job's child sees every other waiting
+    // client in the list and closes it.
+    for (std::size_t i = 0; i < m_waiting.size(); ++i) {
+        if (!m_waiting[i].sent)
+            continue;
+        const int client = m_waiting[i].client;
+        m_waiting[i].client = -1;
+        receive(client);
+    }
+    std::erase_if(m_waiting, [](const Waiting &waiting) { return waiting.client < 0; });
 }
 
 void Server::receive(int client)
@@ -444,19 +369,7 @@ void Server::runChild(const Job &job, int folder, int output, int error)
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != m_self)
         _exit(NotRun);
-    // Nothing of the worker's stays open in the job: not its socket, nor
-    // another job's client or pipes, nor its owner's pipe.
-    close(m_listener);
-    close(m_signals);
-    for (const Waiting &waiting : m_waiting)
-        if (waiting.client >= 0)
-            close(waiting.client);
-    for (const Job &other : m_jobs) {
-        close(other.client);
-        for (const int fd : other.pipes)
-            if (fd >= 0)
-                close(fd);
-    }
+    closeTheWorkersFds();
     const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
     dup2(nothing, 0);
     dup2(output, 1);
@@ -479,6 +392,23 @@ void Server::runChild(const Job &job, int folder, int output, int error)
     // process is the job's alone and ends with it.
     setenv("TMPDIR", job.temporaryFolder.c_str(), 1);
     _exit(m_interpreter.run(arguments, job.temporaryFolder));
+}
+
+void Server::closeTheWorkersFds() const
+{
+    // Nothing of the worker's stays open in the job: not its socket, nor
+    // another job's client or pipes, nor its owner's pipe.
+    close(m_socket.fd());
+    close(m_signals);
+    for (const Waiting &waiting : m_waiting)
+        if (waiting.client >= 0)
+            close(waiting.client);
+    for (const Job &other : m_jobs) {
+        close(other.client);
+        for (const int fd : other.pipes)
+            if (fd >= 0)
+                close(fd);
+    }
 }
 
 void Server::read(Job &job, int stream)
@@ -516,6 +446,43 @@ void Server::reap()
             job.end.cpuSeconds =
                 static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                 (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        }
+    }
+}
+
+void Server::stopOverdueJobs(Clock::time_point now)
+{
+    // A job that ended a moment ago ended by itself, not at the limit.
+    reap();
+    for (Job &job : m_jobs) {
+        if (!job.reaped && !job.stoppedAtLimit && now >= job.deadline) {
+            job.stoppedAtLimit = true;
+            stop(job);
+        }
+    }
+}
+
+void Server::dropSilentClients(Clock::time_point now)
+{
+    std::erase_if(m_waiting, [&](Waiting &waiting) {
+        if (now < waiting.since + RequestWait)
+            return false;
+        if (waiting.client >= 0)
+            close(waiting.client);
+        return true;
+    });
+}
+
+void Server::finishEndedJobs()
+{
+    // Ended means reaped and its output read to the end: what it wrote
+    // last goes to its client before the exit status does.
+    for (auto job = m_jobs.begin(); job != m_jobs.end();) {
+        if (job->reaped && job->pipes[0] < 0 && job->pipes[1] < 0) {
+            finish(*job);
+            job = m_jobs.erase(job);
+        } else {
+            ++job;
         }
     }
 }
@@ -567,7 +534,5 @@ void Server::shutDown()
     for (Waiting &waiting : m_waiting)
         close(waiting.client);
     m_waiting.clear();
-    if (m_listener >= 0 && socketIsOurs())
-        unlink(m_socketPath.c_str());
-    closeFd(m_listener);
+    m_socket.close();
 }

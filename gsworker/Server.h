@@ -5,10 +5,12 @@
 #include "Interpreter.h"
 #include "JobArguments.h"
 #include "JobLog.h"
+#include "ListeningSocket.h"
 
 #include <chrono>
 #include <csignal>
 #include <list>
+#include <poll.h>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -64,31 +66,62 @@ private:
         bool sent; // its job has come
     };
 
-    std::string listen();
+    // What a descriptor the loop waits on belongs to.
+    struct Watched
+    {
+        enum Source
+        {
+            Signals,
+            Listener,
+            Owner,
+            WaitingClient,
+            JobOutput,
+            JobError,
+            JobClient
+        } source;
+        std::size_t index = 0; // in m_waiting, for a waiting client
+        Job *job = nullptr;
+    };
+    // One turn of the loop: what it waits on, and until when at most.
+    struct WatchList
+    {
+        std::vector<pollfd> fds;
+        std::vector<Watched> watched; // one for each of fds
+        Clock::time_point wake;
+        int ready = 0; // as poll() answered
+    };
+
+    void routeSignalsToTheLoop();
     void serve();
+    WatchList whatToWatch(Clock::time_point nextCheck);
+    bool waitForAny(WatchList &list);
+    void handleReady(const WatchList &list);
+    void readSignals();
+    void readOwner();
     void accept();
+    void receiveSentRequests();
     void receive(int client);
     void start(int client, JobArguments arguments, int folder);
     [[noreturn]] void runChild(const Job &job, int folder, int output, int error);
+    void closeTheWorkersFds() const;
     void read(Job &job, int stream);
     void reap();
+    void stopOverdueJobs(Clock::time_point now);
+    void dropSilentClients(Clock::time_point now);
+    void finishEndedJobs();
     void stop(Job &job);
     void finish(Job &job);
-    bool socketIsOurs() const;
     void shutDown();
 
-    std::string m_socketPath;
+    ListeningSocket m_socket;
     std::string m_temporaryRoot;
     pid_t m_parent;
     pid_t m_self = -1;
     Interpreter m_interpreter;
     sigset_t m_childMask{};
     int m_signals = -1;
-    int m_listener = -1;
     bool m_watchOwner = false;
     bool m_ending = false;
-    dev_t m_socketDevice = 0;
-    ino_t m_socketInode = 0;
     std::list<Job> m_jobs;
     std::vector<Waiting> m_waiting;
 };

@@ -24,6 +24,36 @@ bool sendMessage(int socket, const std::string &message)
     }
 }
 
+// Every descriptor that came with a message, however many were sent.
+std::vector<int> descriptorsIn(msghdr &header)
+{
+    std::vector<int> received;
+    for (cmsghdr *c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS)
+            continue;
+        const std::size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (std::size_t i = 0; i < count; ++i) {
+            int fd;
+            std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof(int));
+            received.push_back(fd);
+        }
+    }
+    return received;
+}
+
+// The arguments of a request that was found whole: after the magic, each
+// one ends with a zero byte.
+std::vector<std::string> argumentsIn(const std::string &message)
+{
+    std::vector<std::string> arguments;
+    for (std::size_t start = sizeof Magic; start < message.size();) {
+        const std::size_t end = message.find('\0', start);
+        arguments.push_back(message.substr(start, end - start));
+        start = end + 1;
+    }
+    return arguments;
+}
+
 } // namespace
 
 bool sendRequest(int socket, const std::vector<std::string> &arguments, int folder)
@@ -79,17 +109,7 @@ bool receiveRequest(int socket, std::vector<std::string> &arguments, int &folder
         why = std::strerror(errno);
         return false;
     }
-    std::vector<int> received;
-    for (cmsghdr *c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c)) {
-        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS)
-            continue;
-        const std::size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-        for (std::size_t i = 0; i < count; ++i) {
-            int fd;
-            std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof(int));
-            received.push_back(fd);
-        }
-    }
+    const std::vector<int> received = descriptorsIn(header);
     if (received.size() == 1) {
         folder = received[0];
     } else {
@@ -111,12 +131,8 @@ bool receiveRequest(int socket, std::vector<std::string> &arguments, int &folder
         folder = -1;
         return false;
     }
-    arguments.clear();
-    for (std::size_t start = sizeof Magic; start < static_cast<std::size_t>(size);) {
-        const std::size_t end = message.find('\0', start);
-        arguments.push_back(message.substr(start, end - start));
-        start = end + 1;
-    }
+    message.resize(static_cast<std::size_t>(size));
+    arguments = argumentsIn(message);
     return true;
 }
 
