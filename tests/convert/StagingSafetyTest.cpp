@@ -98,7 +98,7 @@ TEST_F(StagingSafetyTest, aFolderOfOursThatTheGroupOrOthersMayWriteToIsRefused)
         EXPECT_TRUE(StagingFolder::makePrivate(staging).contains(u"other users"_s)) << shownMode;
         EXPECT_EQ(StagingFolder::choose(dir.filePath(u"app"_s)), StagingFolder::perUser())
             << shownMode;
-        const PrivateRun run(userKey, {});
+        const PrivateRun run{PrinterPreferences()};
         EXPECT_TRUE(run.error().contains(u"other users"_s))
             << shownMode << ": " << run.error().toStdString();
         EXPECT_TRUE(run.folder().isEmpty()) << shownMode;
@@ -108,7 +108,7 @@ TEST_F(StagingSafetyTest, aFolderOfOursThatTheGroupOrOthersMayWriteToIsRefused)
 TEST_F(StagingSafetyTest, aRunsFoldersAreItsOwnWhileItWorks)
 {
     const RuntimeFolder runtime(dir.filePath(u"runtime"_s));
-    const PrivateRun run(IniRegistryStore(dir.filePath(u"registry"_s)), {});
+    const PrivateRun run{PrinterPreferences()};
     ASSERT_EQ(run.error(), QString());
     options.stagingFolder = run.stagingFolder();
     options.keyFolder = run.keyFolder();
