@@ -303,6 +303,7 @@ tell_time() {
 # runs the job in a fresh copy of its interpreter; the client is stopped
 # like gs, and the worker ends the job when its client goes.
 started=
+ended=
 ghostscript() {
     log=$1 setup=$2
     shift 2
@@ -340,6 +341,10 @@ ghostscript() {
     wait "$job"
     status=$?
     job=
+    # When the job ended, for the time limit: stopping the watchdog can
+    # take its sleep's length should the job end as the watchdog starts.
+    tell_time
+    ended=$now
     stop_watchdog
 }
 
@@ -363,8 +368,7 @@ ghostscript_failed() {
     case $status in
     124) fail "time limit of $limit s reached" ;;
     137 | 143)
-        tell_time
-        [ $((now - started)) -ge "$limit" ] && fail "time limit of $limit s reached"
+        [ $((ended - started)) -ge "$limit" ] && fail "time limit of $limit s reached"
         ;;
     esac
     if grep -a -q -i -e VMerror -e 'failed to map segment' -e 'cannot allocate' -e 'out of memory' "$1"; then
