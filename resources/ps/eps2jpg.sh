@@ -303,6 +303,7 @@ tell_time() {
 # runs the job in a fresh copy of its interpreter; the client is stopped
 # like gs, and the worker ends the job when its client goes.
 started=
+ended=
 ghostscript() {
     log=$1 setup=$2
     shift 2
@@ -340,6 +341,10 @@ ghostscript() {
     wait "$job"
     status=$?
     job=
+    # When the job ended, for the time limit: stopping the watchdog can
+    # take its sleep's length should the job end as the watchdog starts.
+    tell_time
+    ended=$now
     stop_watchdog
 }
 
@@ -347,27 +352,38 @@ ghostscript() {
 # The worker's client adds a last line "pressling-gs-worker: REASON": a job
 # it could not run (the worker gone, say) fails with that reason; otherwise
 # the line is dropped and the log read as gs's own, so both say the same.
+# The log is bytes, whatever the figure printed: control bytes become "?"
+# first, so a NUL or an escape in an error line neither turns the text tools
+# to binary mode nor reaches the reason.
 ghostscript_failed() {
-    if [ -n "$client" ] && grep -q '^pressling-gs-worker: ' "$1"; then
+    tr '\000-\010\013-\037\177' '?' <"$1" >"$1.text"
+    set -- "$1.text"
+    if [ -n "$client" ] && grep -a -q '^pressling-gs-worker: ' "$1"; then
         reason=$(sed -n 's/^pressling-gs-worker: //p' "$1" | tail -n 1)
         [ "$status" -ne 125 ] || fail "$reason"
         [ "$reason" != "memory limit reached" ] || fail "$reason"
-        grep -v '^pressling-gs-worker: ' "$1" >"$1.gs"
+        grep -a -v '^pressling-gs-worker: ' "$1" >"$1.gs"
         set -- "$1.gs"
     fi
     case $status in
     124) fail "time limit of $limit s reached" ;;
     137 | 143)
-        tell_time
-        [ $((now - started)) -ge "$limit" ] && fail "time limit of $limit s reached"
+        [ $((ended - started)) -ge "$limit" ] && fail "time limit of $limit s reached"
         ;;
     esac
-    if grep -q -i -e VMerror -e 'failed to map segment' -e 'cannot allocate' -e 'out of memory' "$1"; then
+    if grep -a -q -i -e VMerror -e 'failed to map segment' -e 'cannot allocate' -e 'out of memory' "$1"; then
         fail "memory limit reached"
+    fi
+    # gs ends with a small status of its own; the shell, and the worker's
+    # client, say 128 + N for a process that signal N ended.
+    if [ "$status" -gt 128 ] && [ "$status" -lt 192 ]; then
+        signal=$((status - 128))
+        name=$(kill -l "$signal" 2>/dev/null) || name=
+        fail "Ghostscript ended by signal $signal${name:+ (SIG${name#SIG})}"
     fi
     error=$(sed -n 's/^Error: \(\/[^ ]*\) in \(.*\)$/\1 in \2/p' "$1" | head -n 1 | cut -c 1-120)
     [ -n "$error" ] && fail "Ghostscript error $error"
-    line=$(grep -v '^[[:space:]]*$' "$1" | head -n 1 | cut -c 1-120)
+    line=$(grep -a -v '^[[:space:]]*$' "$1" | head -n 1 | cut -c 1-120)
     fail "Ghostscript failed (exit status $status)${line:+: $line}"
 }
 
@@ -419,7 +435,7 @@ cmyk=false
 if [ "$format" != pdf ]; then
     ghostscript "$own.cmyk.log" "" -sDEVICE=nullpage -f "$here/find-cmyk.ps"
     [ "$status" -eq 0 ] || ghostscript_failed "$own.cmyk.log"
-    grep -q '^pressling: cmyk$' "$own.cmyk.log" && cmyk=true
+    grep -a -q '^pressling: cmyk$' "$own.cmyk.log" && cmyk=true
 fi
 
 case $format in

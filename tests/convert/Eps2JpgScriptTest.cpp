@@ -435,6 +435,14 @@ TEST_F(Eps2JpgScriptTest, inputsThatYieldNoImageFailCleanly)
         {"an early quit", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\nquit\n",
          u"Ghostscript made no page"_s},
         {"no box and no ink", "%!PS-Adobe-3.0\n1 setgray\nshowpage\n", u"draws nothing"_s},
+        // Ghostscript prints the name as it is; the text tools must not take
+        // the log for binary, nor pass the bytes on.
+        {"a NUL in the error line",
+         "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n(x\\000y) cvn cvx exec\n",
+         u"Ghostscript error /undefined in x?y"_s},
+        {"an escape and a carriage return in the error line",
+         "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n(x\\033[2J\\ry) cvn cvx exec\n",
+         u"Ghostscript error /undefined in x?[2J?y"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -634,6 +642,178 @@ TEST_F(Eps2JpgScriptTest, aStoppedScriptStopsGhostscriptAndLeavesNothing)
               "eps2jpg: stopped by a signal");
     EXPECT_EQ(QDir(stage).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList());
+}
+
+TEST_F(Eps2JpgScriptTest, wrappedOperatorsGetWhatTheFigureHandsThemAndLeaveNothing)
+{
+    // Each case uses an operator that the script's PostScript files wrap in
+    // an unusual but legal way; the figure fails when anything is left on
+    // its stack. A case that draws over its whole box after changing the
+    // matrix shows that the figure kept its place.
+    const QByteArray tile = "<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 4 4] "
+                            "/XStep 4 /YStep 4 /PaintProc { pop 0 0 2 2 rectfill } >>";
+    const QByteArray axial = "<< /ShadingType 2 /Coords [100 0 140 0] /Function << /FunctionType 2 "
+                             "/Domain [0 1] /C0 [0] /C1 [1] /N 1 >> /ColorSpace ";
+    // A figure in CMYK has its lossless page as a PAM; its JPEG page is
+    // enough to show the look at its colours.
+    const struct
+    {
+        const char *what;
+        QByteArray program;
+        bool coversBox;
+        bool cmyk = false;
+    } cases[] = {
+        {"makepattern: a tiling pattern, which has no shading",
+         tile + " matrix makepattern setpattern 100 100 40 40 rectfill", false},
+        {"makepattern: an uncoloured tiling pattern over CMYK",
+         "[/Pattern /DeviceCMYK] setcolorspace 0 0 0 1 "
+         "<< /PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 4 4] /XStep 4 /YStep 4 "
+         "/PaintProc { pop 0 0 2 2 rectfill } >> matrix makepattern setcolor 100 100 40 40 "
+         "rectfill",
+         false, true},
+        {"makepattern: a tiling pattern with a procedure under /Shading",
+         "<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 4 4] /XStep 4 /YStep 4 "
+         "/Shading { 1 2 3 } /PaintProc { pop 0 0 2 2 rectfill } >> matrix makepattern setpattern "
+         "100 100 40 40 rectfill",
+         false},
+        {"makepattern: a shading pattern in a separation over CMYK",
+         "<< /PatternType 2 /Shading " + axial +
+             "[/Separation /Spot /DeviceCMYK { dup dup dup }] >> >> matrix makepattern setpattern "
+             "100 100 40 40 rectfill",
+         false, true},
+        {"shfill: a shading in a named space", axial + "/DeviceGray >> shfill", false},
+        {"setcolorspace: an indexed space over CMYK with a string table",
+         "[/Indexed /DeviceCMYK 1 <00000000ff00ff00>] setcolorspace 1 setcolor "
+         "100 100 40 40 rectfill",
+         false, true},
+        {"setcolorspace: DeviceN over CMYK",
+         "[/DeviceN [/Cyan /Spot] /DeviceCMYK { 0 0 } ] setcolorspace 0.5 0.5 setcolor "
+         "100 100 40 40 rectfill",
+         false, true},
+        {"image: a dictionary reading a procedure, in CMYK",
+         "/DeviceCMYK setcolorspace gsave 100 100 translate 40 40 scale << /ImageType 1 /Width 2 "
+         "/Height 1 /BitsPerComponent 8 /Decode [0 1 0 1 0 1 0 1] /ImageMatrix [2 0 0 1 0 0] "
+         "/DataSource { <ff000000 00ff0000> } >> image grestore",
+         false, true},
+        {"colorimage: a procedure for each colour",
+         "gsave 100 100 translate 40 40 scale 2 1 8 [2 0 0 1 0 0] { <ff00> } { <00ff> } { <0000> } "
+         "true 3 colorimage grestore",
+         false},
+        {"stroke: a matrix that cannot be inverted",
+         "gsave 0 0 scale 100 100 moveto 140 140 lineto stroke grestore", false},
+        {"stroke: the outline of text",
+         "/Helvetica findfont 30 scalefont setfont 100 110 moveto (Ag) false charpath "
+         "0 setlinewidth stroke",
+         false},
+        {"stroke: a dotted hairline",
+         "0 setlinewidth [0 3] 0 setdash 1 setlinecap 100 120 moveto 140 120 lineto stroke", false},
+        {"rectstroke: with a path under way, which it keeps",
+         "0.1 setlinewidth 100 100 moveto 140 140 lineto 110 110 10 10 rectstroke "
+         "pathbbox 140 ne exch 140 ne or exch 100 ne or exch 100 ne or { path_lost } if newpath",
+         false},
+        {"rectstroke: an array of rectangles and a matrix",
+         "0.1 setlinewidth [100 100 10 10 120 120 10 10] matrix rectstroke", false},
+        {"initclip: with a path under way",
+         "100 100 moveto 140 100 lineto 140 140 lineto 100 140 lineto closepath initclip fill",
+         true},
+        {"initgraphics", "initgraphics 100 100 40 40 rectfill", true},
+        {"initmatrix", "initmatrix 100 100 40 40 rectfill", true},
+        {"the default matrix set",
+         "2 2 scale matrix defaultmatrix setmatrix 100 100 40 40 rectfill", true},
+    };
+    useOption(PdfWriterKey::Page, u"figure"_s);
+    useOption(PdfWriterKey::Resolution, u"72"_s);
+    for (const auto &c : cases) {
+        const QByteArray eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 100 100 140 140\n"
+                               "%%EndComments\n" +
+                               c.program + "\ncount 0 ne { operands_left } if\nshowpage\n";
+        for (const Format &format : {Jpeg, Png, Pdf}) {
+            if (c.cmyk && format.name == "png")
+                continue;
+            SCOPED_TRACE(QByteArray(format.name + ": " + c.what).constData());
+            const Outcome outcome = run(eps, format);
+            expectContract(outcome, format);
+            EXPECT_EQ(outcome.status, 0) << outcome.errorLine.toStdString();
+            if (c.coversBox && format.name == "png")
+                expectNear(inkInPoints(outcome.image, 72), {0, 0, 40, 40});
+        }
+    }
+}
+
+TEST_F(Eps2JpgScriptTest, aGhostscriptEndedByASignalSaysWhich)
+{
+    // gs, as the script finds it on the path, ended by a signal.
+    const QString fakes = root.filePath(u"fakes"_s);
+    ASSERT_TRUE(QDir().mkpath(fakes));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("EPS2JPG_TIMEOUT", "10");
+    for (const auto &[signal, reason] :
+         {std::pair{"KILL", "Ghostscript ended by signal 9 (SIGKILL)"},
+          std::pair{"SEGV", "Ghostscript ended by signal 11 (SIGSEGV)"}}) {
+        ASSERT_TRUE(
+            writeFile(fakes + u"/gs"_s, QByteArray("#!/bin/sh\nkill -") + signal + " $$\n", true));
+        qputenv("PATH", QFile::encodeName(fakes) + ':' + path);
+        for (const Format &format : {Jpeg, Pdf}) {
+            SCOPED_TRACE(QByteArray(format.name + ": " + signal).constData());
+            const Outcome outcome = run(figure("0 0 10 10"), format);
+            expectContract(outcome, format);
+            EXPECT_EQ(outcome.errorLine, u"eps2jpg: "_s + QString::fromLatin1(reason));
+        }
+        qputenv("PATH", path);
+    }
+}
+
+TEST_F(Eps2JpgScriptTest, aWorkersJobEndedByASignalSaysWhich)
+{
+    // A warm worker of the test's own, as Pressling starts it.
+    QTemporaryDir own;
+    ASSERT_TRUE(own.isValid());
+    QFile::setPermissions(own.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString socket = own.filePath(u"socket"_s);
+    QProcess worker;
+    QProcessEnvironment ghostscripts = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"TMPDIR", "HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
+        ghostscripts.insert(QString::fromLatin1(name), own.path());
+    worker.setProcessEnvironment(ghostscripts);
+    worker.start(builtStageDir() + u"/pressling-gs-worker"_s, {u"--socket"_s, socket});
+    ASSERT_TRUE(worker.waitForReadyRead(60000) && worker.readLine().trimmed() == "ready");
+
+    const QString stage = root.filePath(u"stage"_s);
+    for (const auto &[signal, reason] :
+         {std::pair{SIGKILL, "Ghostscript ended by signal 9 (SIGKILL)"},
+          std::pair{SIGSEGV, "Ghostscript ended by signal 11 (SIGSEGV)"}}) {
+        SCOPED_TRACE(reason);
+        ASSERT_TRUE(writeFile(staged(u"current.eps"_s),
+                              "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n{} loop\n"));
+        ChildEnvironment handed = environment(Pdf);
+        handed.append({"PRESSLING_GS_WORKER", QFile::encodeName(socket)});
+        handed.append({"PRESSLING_GS_CLIENT",
+                       QFile::encodeName(builtStageDir() + u"/pressling-gs-client"_s)});
+        QProcess process;
+        process.setProcessEnvironment(withAdditions(handed));
+        process.setWorkingDirectory(stage);
+        process.start(script, {});
+        ASSERT_TRUE(process.waitForStarted());
+        qint64 job = 0;
+        const bool running = QTest::qWaitFor(
+            [&] {
+                const QByteArray children =
+                    readFile(u"/proc/%1/task/%1/children"_s.arg(worker.processId())).trimmed();
+                job = children.split(' ').first().toLongLong();
+                return job > 0;
+            },
+            60000);
+        ASSERT_TRUE(running) << "the worker never ran the job";
+        ::kill(pid_t(job), signal);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.readAllStandardError().trimmed().split('\n').last(),
+                  "eps2jpg: " + QByteArray(reason));
+        EXPECT_EQ(QDir(stage).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+    }
+    worker.closeWriteChannel();
+    worker.terminate();
+    worker.waitForFinished(30000);
 }
 
 } // namespace
