@@ -25,7 +25,7 @@ void sayGsRunsItself(const QString &why)
 // swapped under its name during the run is never written.
 PrivatePipeline::PrivatePipeline(const Platform &system, const PdfWriterOptions &options)
     : m_run(*system.registry, options), m_key(m_run.keyHandlePath()),
-      m_printers(system.applicationFolder, m_key), m_platform(system)
+      m_printers(system.applicationFolder), m_platform(system)
 {
     m_printers.setKeyFolder(m_run.keyHandlePath());
     m_platform.registry = &m_key;

@@ -21,24 +21,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The program finds its job at this descriptor.
-constexpr int JobDescriptor = 3;
-
-QString number(double value)
-{
-    return QString::number(value, 'g', 12);
-}
-
-// A file of the picture's bytes that lives only as long as a process holds it.
-int spool(const QByteArray &picture)
+// A file of the job's bytes that lives only as long as a process holds it,
+// read from its start.
+int spool(const QByteArray &job)
 {
     const int fd = ::memfd_create("quillmark-job", MFD_CLOEXEC);
     if (fd < 0)
         throw RuntimeError(u"The print job cannot be spooled: %1"_s.arg(
             QString::fromLocal8Bit(std::strerror(errno))));
-    for (qsizetype done = 0; done < picture.size();) {
-        const ssize_t written =
-            ::write(fd, picture.constData() + done, size_t(picture.size() - done));
+    for (qsizetype done = 0; done < job.size();) {
+        const ssize_t written = ::write(fd, job.constData() + done, size_t(job.size() - done));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
@@ -48,6 +40,7 @@ int spool(const QByteArray &picture)
         }
         done += written;
     }
+    ::lseek(fd, 0, SEEK_SET);
     return fd;
 }
 
@@ -80,13 +73,10 @@ void VirtualPrintJob::stopProgram()
     ChildGroups::ended(pid_t(m_pid));
 }
 
-void VirtualPrintJob::start(const QByteArray &picture, const QByteArray &, const QRectF &pageRect)
+void VirtualPrintJob::start(const QByteArray &job)
 {
-    m_spool = spool(picture);
+    m_spool = spool(job);
     m_process.setProgram(m_program);
-    m_process.setArguments({u"--image"_s, u"/dev/fd/%1"_s.arg(JobDescriptor), u"--rect"_s,
-                            number(pageRect.x()) + u',' + number(pageRect.y()) + u',' +
-                                number(pageRect.width()) + u',' + number(pageRect.height())});
     m_process.setStandardOutputFile(QProcess::nullDevice());
     if (!m_keyFolder.isEmpty()) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -107,12 +97,10 @@ void VirtualPrintJob::start(const QByteArray &picture, const QByteArray &, const
         const rlimit memory{rlim_t(MemoryLimit), rlim_t(MemoryLimit)};
         ::setrlimit(RLIMIT_AS, &memory);
 #endif
-        // dup2() clears close-on-exec, except on a descriptor given to itself.
-        if (job == JobDescriptor)
-            ::fcntl(job, F_SETFD, 0);
-        else
-            ::dup2(job, JobDescriptor);
-        if (keyHandle >= 0 && keyHandle != JobDescriptor)
+        // The job is the program's standard input; the key folder's handle
+        // keeps its own number, which nothing else is given.
+        ::dup2(job, STDIN_FILENO);
+        if (keyHandle >= 0)
             ::fcntl(keyHandle, F_SETFD, 0);
     });
     m_process.start(QIODevice::ReadOnly);

@@ -49,7 +49,7 @@ TEST(EndToEnd, everyEntryBecomesOnePdfPageOfThePapersSize)
     window.folderText = work.filePath(u"out"_s);
     SystemShell shell;
     IniRegistryStore registry;
-    SystemPrinterCollection printers(app.path(), registry);
+    SystemPrinterCollection printers(app.path());
     Platform platform;
     platform.applicationFolder = app.path();
     platform.dialogs = &dialogs;
