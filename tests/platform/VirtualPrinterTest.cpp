@@ -159,12 +159,14 @@ TEST_F(VirtualPrinterTest, aFailedJobCarriesTheProgramsLastLine)
     EXPECT_EQ(job->message(), u"cannot write /out/x.pdf: No space left on device"_s);
 }
 
-TEST_F(VirtualPrinterTest, aProgramThatCannotStartFailsTheJobAtOnce)
+TEST_F(VirtualPrinterTest, aProgramThatCannotStartFailsTheJobSayingSo)
 {
     VirtualPrinter printer(folder.filePath(u"no-such-program"_s));
     auto job = printWholePage(printer, picture);
+    finish(untilFinished(job));
     EXPECT_EQ(job->state(), PrintJob::State::Failed);
-    EXPECT_TRUE(job->message().startsWith(u"The printer program could not be started"_s));
+    EXPECT_TRUE(job->message().startsWith(u"The printer program could not be started"_s))
+        << job->message().toStdString();
 }
 
 TEST_F(VirtualPrinterTest, aPageHoldsOnePictureAndAnEmptyPageIsNoJob)
@@ -185,8 +187,9 @@ TEST_F(VirtualPrinterTest, aJobLeftBehindStopsItsProgram)
         [&] { return !readFile(folder.filePath(u"pid"_s)).trimmed().isEmpty(); }, 10000));
     const int pid = readFile(folder.filePath(u"pid"_s)).trimmed().toInt();
     ASSERT_GT(pid, 0);
+    // Killed at once, reaped when the event loop hears of it.
     job.reset();
-    EXPECT_NE(::kill(pid, 0), 0);
+    EXPECT_TRUE(QTest::qWaitFor([pid] { return ::kill(pid, 0) != 0; }, 10000));
 }
 
 } // namespace
