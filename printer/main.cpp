@@ -2,8 +2,8 @@
 // quillmark-pdf-writer: the virtual printer "Quillmark PDF Writer". Each run
 // prints one job, read whole from standard input (PrintJobDescription), an
 // image or a PDF page on one page, into a PDF file, or shows the printer's
-// preferences; see JobRequest's usage text for the
-// command line, the values it reads and its exit status.
+// preferences; see JobRequest's usage text for the command line, the job's
+// format, the values it reads and its exit status.
 
 #include "JobRequest.h"
 #include "PdfPage.h"
@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -90,12 +91,12 @@ std::optional<PrintJobDescription> readJob(const JobRequest &request, const Regi
                                            QString *error)
 {
     if (request.imagePath.isEmpty()) {
-        const auto bytes = readStandardInput(error);
+        auto bytes = readStandardInput(error);
         if (!bytes) {
             *error = u"cannot read the job: "_s + *error;
             return std::nullopt;
         }
-        auto job = PrintJobDescription::parse(*bytes, error);
+        auto job = PrintJobDescription::parse(std::move(*bytes), error);
         if (!job)
             *error = u"cannot read the job: "_s + *error;
         return job;

@@ -170,8 +170,7 @@ QByteArray PrintJobDescription::write() const
     return out;
 }
 
-std::optional<PrintJobDescription> PrintJobDescription::parse(const QByteArray &bytes,
-                                                              QString *error)
+std::optional<PrintJobDescription> PrintJobDescription::parse(QByteArray bytes, QString *error)
 {
     static const QList<QByteArray> Required{"Paper",  "Page", "Resolution", "Compression",
                                             "Vector", "Kind", "Colour"};
@@ -203,6 +202,8 @@ std::optional<PrintJobDescription> PrintJobDescription::parse(const QByteArray &
             return std::nullopt;
         }
     }
-    job.page = bytes.mid(at);
+    // The page may be large: it keeps the bytes it came in, less the lines.
+    job.page = std::move(bytes);
+    job.page.remove(0, at);
     return job;
 }

@@ -65,7 +65,7 @@ struct PrintJobDescription
 
     QByteArray write() const;
     // Returns nothing and sets `error` (one line) when `bytes` hold no job.
-    static std::optional<PrintJobDescription> parse(const QByteArray &bytes, QString *error);
+    static std::optional<PrintJobDescription> parse(QByteArray bytes, QString *error);
 
     bool operator==(const PrintJobDescription &) const = default;
 };
