@@ -57,11 +57,8 @@ ConversionPipeline::ConversionPipeline(const Platform &platform, Folders folders
           *platform.shell,
           installedScript(platform, folders, preferences, std::move(gsWorkerUnavailable))))
 {
-    // The printer picks the image up where the rasteriser left it: the
-    // staging folder may be the user's own when the program's is read-only.
-    m_printer = pdfPrinter(PdfPrinterStage::Parts{
-        *platform.registry, *platform.printers,
-        [rasteriser = m_rasteriser.get()] { return rasteriser->workingFolder(); }, preferences});
+    m_printer =
+        pdfPrinter(PdfPrinterStage::Parts{*platform.registry, *platform.printers, preferences});
 }
 
 ConversionPipeline::~ConversionPipeline() = default;

@@ -3,7 +3,6 @@
 #include "convert/GsWorker.h"
 
 #include "convert/StagingFolder.h"
-#include "platform/ChildGroups.h"
 #include "platform/ChildProcess.h"
 
 #include <chrono>
@@ -13,9 +12,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
-#include <QProcess>
 #include <QTimer>
-#include <unistd.h>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -29,13 +26,6 @@ const QString ClientName = u"pressling-gs-client"_s;
 // Starting the interpreter takes a tenth of a second; a machine busy with
 // other work may take many times that.
 constexpr auto ReadyLimit = 30s;
-constexpr qsizetype ErrorTailBytes = 2048;
-
-QString lastLine(const QByteArray &text)
-{
-    const QList<QByteArray> lines = text.trimmed().split('\n');
-    return QString::fromLocal8Bit(lines.last()).trimmed();
-}
 
 } // namespace
 
@@ -53,7 +43,7 @@ bool GsWorker::switchedOff()
 
 bool GsWorker::isReady() const
 {
-    return m_ready && m_process && m_process->state() == QProcess::Running;
+    return m_ready && m_process && m_process->isRunning();
 }
 
 qint64 GsWorker::processId() const
@@ -90,47 +80,39 @@ QCoro::Task<QString> GsWorker::ensureRunning(QString folder, std::function<bool(
         co_return why;
 
     m_folder = folder;
-    m_errorTail.clear();
-    m_process = std::make_unique<QProcess>();
+    m_process = std::make_unique<ChildProcess>();
     // Stopped while it starts (the run ends), the process goes: the guard
     // tells.
-    const QPointer<QProcess> process = m_process.get();
-    QObject::connect(process, &QProcess::readyReadStandardError, process,
-                     [this, process = process.data()] {
-                         m_errorTail += process->readAllStandardError();
-                         if (m_errorTail.size() > ErrorTailBytes)
-                             m_errorTail = m_errorTail.right(ErrorTailBytes);
-                     });
+    const QPointer<ChildProcess> process = m_process.get();
+    ChildProcess::Spec spec;
+    spec.program = program;
+    spec.arguments = {u"--socket"_s, folder + u"/socket"_s};
+    spec.folder = folder;
     // Ghostscript's temporary files, home and caches stay in the folder, as
     // the script keeps those of gs in its own.
     const QByteArray private_ = QFile::encodeName(folder);
-    process->setProcessEnvironment(withAdditions({{"TMPDIR", private_},
-                                                  {"TEMP", private_},
-                                                  {"HOME", private_},
-                                                  {"XDG_CACHE_HOME", private_},
-                                                  {"XDG_CONFIG_HOME", private_}}));
-    process->setWorkingDirectory(folder);
-    // A group of its own: a terminal's Ctrl+C reaches this program, which
-    // decides what stops. Its standard input stays a pipe from us: the
-    // worker ends when it closes, and it dies with this program however that
-    // ends, its jobs with it.
-    process->setChildProcessModifier(
-        [parent = ::getpid()] { ChildGroups::enterOwnGroup(parent, SIGKILL); });
-    process->start(program, {u"--socket"_s, folder + u"/socket"_s});
-    m_group = pid_t(process->processId());
-    ChildGroups::add(m_group);
+    spec.environment = {{"TMPDIR", private_},
+                        {"TEMP", private_},
+                        {"HOME", private_},
+                        {"XDG_CACHE_HOME", private_},
+                        {"XDG_CONFIG_HOME", private_}};
+    // Its standard input stays a pipe from us: the worker ends when it
+    // closes, and it dies with this program however that ends, its jobs
+    // with it. Its first line says it is ready.
+    spec.inputPipe = true;
+    spec.readOutput = true;
+    spec.deathSignal = SIGKILL;
+    process->start(spec);
 
     const Lifetime::Watch watch = m_lifetime.watch();
     QElapsedTimer clock;
     clock.start();
-    while (!process->canReadLine()) {
-        if (process->state() == QProcess::NotRunning) {
-            const QString why = lastLine(m_errorTail);
-            const QString started = process->error() == QProcess::FailedToStart
-                                        ? process->errorString()
-                                        : u"it ended before it was ready"_s;
+    while (!process->canReadOutputLine()) {
+        if (process->hasEnded()) {
+            const QString why = process->lastErrorLine();
             stop();
-            co_return u"%1: %2"_s.arg(program, why.isEmpty() ? started : why);
+            co_return u"%1: %2"_s.arg(program,
+                                      why.isEmpty() ? u"it ended before it was ready"_s : why);
         }
         if (abandoned() || std::chrono::milliseconds(clock.elapsed()) >= ReadyLimit) {
             const bool late = !abandoned();
@@ -145,14 +127,14 @@ QCoro::Task<QString> GsWorker::ensureRunning(QString folder, std::function<bool(
         QTimer wake;
         wake.setSingleShot(true);
         const auto now = [&wake] { wake.start(0); };
-        QObject::connect(process, &QProcess::readyReadStandardOutput, &wake, now);
-        QObject::connect(process, &QProcess::finished, &wake, now);
+        QObject::connect(process, &ChildProcess::outputReady, &wake, now);
+        QObject::connect(process, &ChildProcess::ended, &wake, now);
         wake.start(100ms);
         co_await wake;
         if (watch.ended() || !process)
             co_return u"stopped"_s;
     }
-    if (process->readLine().trimmed() != "ready") {
+    if (process->readOutputLine().trimmed() != "ready") {
         stop();
         co_return u"%1 did not say it was ready"_s.arg(program);
     }
@@ -163,16 +145,8 @@ QCoro::Task<QString> GsWorker::ensureRunning(QString folder, std::function<bool(
 void GsWorker::stop()
 {
     m_ready = false;
-    if (m_process) {
-        m_process->disconnect();
-        if (m_process->state() != QProcess::NotRunning) {
-            // Its jobs die with it; a killed process ends at once.
-            m_process->kill();
-            m_process->waitForFinished(5000);
-        }
-        m_process.reset();
-    }
-    ChildGroups::ended(std::exchange(m_group, 0));
+    // Its jobs die with it, in its group; the kill does not wait.
+    m_process.reset();
     if (!m_folder.isEmpty()) {
         QDir(m_folder).removeRecursively();
         m_folder.clear();

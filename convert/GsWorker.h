@@ -9,9 +9,8 @@
 #include <memory>
 #include <QCoro/QCoroTask>
 #include <QString>
-#include <sys/types.h>
 
-class QProcess;
+class ChildProcess;
 
 // A warm Ghostscript for one conversion worker: pressling-gs-worker, started
 // once and handed every Ghostscript run of the rasterising script through
@@ -49,7 +48,8 @@ public:
     // The variables without a worker.
     static ChildEnvironment none();
 
-    // Kills the worker and its jobs, reaps it and removes its folder.
+    // Kills the worker and its jobs and removes its folder, without waiting:
+    // the worker is reaped when the event loop hears of its end.
     void stop();
 
     // The running worker's process, 0 when none; for tests.
@@ -60,9 +60,7 @@ private:
 
     QString m_programFolder;
     QString m_folder;
-    std::unique_ptr<QProcess> m_process;
-    pid_t m_group = 0; // the worker's process group, while it runs
-    QByteArray m_errorTail;
+    std::unique_ptr<ChildProcess> m_process;
     bool m_ready = false;
     Lifetime m_lifetime;
 };

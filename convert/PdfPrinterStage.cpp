@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -43,26 +42,45 @@ QCoro::Task<std::shared_ptr<PrintJob>> endDocument(Printer *printer)
     co_return job;
 }
 
-// Hands the printer the entry's facts through the printer's key. Every value
-// is written, empty when the page has nothing to say, so nothing of an
-// earlier entry's job is taken for this one's. Throws RuntimeError when the
-// key cannot be written.
-void passJobNote(RegistryStore &registry, const RenderedPage &page)
+// The entry's job as the printer program takes it: the page's facts, on the
+// run's paper and with the run's options, never the key's of the moment.
+PrintJobDescription jobOf(const RenderedPage &page, const PrinterPreferences &preferences)
 {
-    RegistryKey key = RegistryKey::openOrCreate(registry, PdfWriterKey::KeyPath);
-    if (!key.isOpen())
-        throw RuntimeError(key.failure());
-    const QString size = page.figurePoints
-                             ? QString::number(page.figurePoints->width(), 'g', 12) + u' ' +
-                                   QString::number(page.figurePoints->height(), 'g', 12)
-                             : QString();
-    for (const auto &[name, value] :
-         {std::pair{PdfWriterKey::JobSize, size}, std::pair{PdfWriterKey::JobTitle, page.title},
-          std::pair{PdfWriterKey::JobCreator, page.creator}}) {
-        if (const auto failure = key.setText(name, value))
-            throw RuntimeError(*failure);
+    using Kind = PrintJobDescription::Kind;
+    using Colour = PrintJobDescription::Colour;
+    PrintJobDescription job;
+    job.paperName = preferences.paperName;
+    job.paperPoints = preferences.paperPoints;
+    job.options = preferences.options;
+    job.figure = page.figurePoints;
+    job.title = page.title;
+    job.creator = page.creator;
+    switch (page.kind) {
+    case RenderedPage::Kind::Jpeg:
+        job.kind = Kind::Jpeg;
+        break;
+    case RenderedPage::Kind::Png:
+        job.kind = Kind::Png;
+        break;
+    case RenderedPage::Kind::Pam:
+        job.kind = Kind::Pam;
+        break;
+    case RenderedPage::Kind::Pdf:
+        job.kind = Kind::Pdf;
+        break;
     }
-    key.close();
+    switch (page.colour) {
+    case RenderedPage::Colour::Grey:
+        job.colour = Colour::Grey;
+        break;
+    case RenderedPage::Colour::Rgb:
+        job.colour = Colour::Rgb;
+        break;
+    case RenderedPage::Colour::Cmyk:
+        job.colour = Colour::Cmyk;
+        break;
+    }
+    return job;
 }
 
 } // namespace
@@ -168,7 +186,7 @@ QCoro::Task<PrinterStage::Outcome> PdfPrinterStage::print(QString outputPath, Re
     const QString note = QFileInfo(image).path() + u'/' + StagingFolder::JobNoteName;
     const auto load = [&] {
         m_picture.loadPicture(image);
-        passJobNote(m_parts.registry, page);
+        printer->setJob(jobOf(page, m_parts.preferences));
     };
     const auto usePixels = [&] { printer->setScaleMode(Printer::ScaleMode::Pixels); };
     const auto paint = [&] {

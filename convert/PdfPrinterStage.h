@@ -8,7 +8,6 @@
 #include "platform/keystore/PrinterPreferences.h"
 
 #include <chrono>
-#include <functional>
 #include <memory>
 
 class PrintJob;
@@ -18,8 +17,9 @@ class RegistryStore;
 
 // The PDF printer "Quillmark PDF Writer" as a stage of the conversion run.
 // The handshake records in the per-user store where the next PDF goes; the
-// print stage paints the rasteriser's image over the printer's whole page,
-// hands the page over and waits until the printer has written the PDF.
+// print stage paints the rasteriser's page over the printer's whole page,
+// hands it over with its facts and the run's preferences as one job, and
+// waits until the printer has written the PDF.
 class PdfPrinterStage : public PrinterStage
 {
 public:
@@ -27,9 +27,8 @@ public:
     {
         RegistryStore &registry;
         PrinterCollection &printers;
-        // The folder the rasteriser leaves current.jpg in, asked for every entry.
-        std::function<QString()> stagingFolder;
-        // The run's printer preferences, read once when it started.
+        // The run's printer preferences, read once when it started: every
+        // page of the run is laid out by them.
         PrinterPreferences preferences = {};
     };
 

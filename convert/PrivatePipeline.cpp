@@ -6,7 +6,7 @@
 // swapped under its name during the run is never written.
 PrivatePipeline::PrivatePipeline(const Platform &system, const PrinterPreferences &preferences,
                                  std::function<void(const QString &)> gsWorkerUnavailable)
-    : m_run(preferences), m_key(m_run.keyHandlePath()), m_printers(system.applicationFolder, m_key),
+    : m_run(preferences), m_key(m_run.keyHandlePath()), m_printers(system.applicationFolder),
       m_platform(system)
 {
     if (!m_run.error().isEmpty())

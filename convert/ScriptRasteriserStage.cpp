@@ -13,7 +13,6 @@
 #include "platform/FileOps.h"
 #include "platform/HeldFolder.h"
 #include "platform/RuntimeError.h"
-#include "platform/ShellLaunch.h"
 
 #include <algorithm>
 #include <QCoro/QCoroSignal>
@@ -407,19 +406,20 @@ ScriptRasteriserStage::runScript(QString folder, ChildEnvironment environment,
         co_return end;
     }
 
-    qint32 windowStyle = ShellLaunch::Hidden;
-    ShellLaunch::Start start;
-    auto wait = ShellLaunch::launchAndWait(m_shell, u'"' + script + u'"', windowStyle, folder,
-                                           &start, environment);
-    if (start.failure) {
-        end.startFailure = u"%1: %2"_s.arg(*start.failure, script);
+    ChildProcess::Spec spec;
+    spec.program = script;
+    spec.folder = folder;
+    spec.environment = std::move(environment);
+    auto child = std::make_shared<ChildProcess>();
+    if (!child->start(spec)) {
+        end.startFailure = u"%1: %2"_s.arg(child->lastErrorLine(), script);
         co_return end;
     }
     end.started = true;
-    m_child = std::move(start.child);
+    m_child = child;
     m_stopped = false;
     m_bound->start(m_options.bound);
-    end.exitStatus = co_await std::move(wait);
+    end.exitStatus = co_await child->waitForExit();
     if (stage.ended())
         co_return end;
     m_bound->stop();

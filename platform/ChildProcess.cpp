@@ -5,18 +5,15 @@
 #include "platform/ChildGroups.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <QCoro/QCoroSignal>
 #include <QPointer>
 #include <QProcess>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-// Enough for the last few lines of a script's complaints.
-constexpr qsizetype ErrorTailBytes = 4096;
-} // namespace
 
 QProcessEnvironment withAdditions(const ChildEnvironment &additions)
 {
@@ -60,22 +57,41 @@ ChildProcess::~ChildProcess()
     connect(m_process, &QProcess::errorOccurred, m_process, &QObject::deleteLater);
 }
 
-bool ChildProcess::start(const QString &program, const QStringList &arguments,
-                         const QString &folder, const ChildEnvironment &environment)
+bool ChildProcess::start(const Spec &spec)
 {
-    m_process->setProgram(program);
-    m_process->setArguments(arguments);
-    if (!environment.isEmpty())
-        m_process->setProcessEnvironment(withAdditions(environment));
-    if (!folder.isEmpty())
-        m_process->setWorkingDirectory(folder);
-    m_process->setStandardInputFile(QProcess::nullDevice());
-    m_process->setStandardOutputFile(QProcess::nullDevice());
-    // Asked to end rather than killed when this program goes: the script then
-    // stops its Ghostscript and clears up after itself.
-    m_process->setChildProcessModifier(
-        [parent = ::getpid()] { ChildGroups::enterOwnGroup(parent, SIGTERM); });
-    m_process->start();
+    m_process->setProgram(spec.program);
+    m_process->setArguments(spec.arguments);
+    if (!spec.environment.isEmpty())
+        m_process->setProcessEnvironment(withAdditions(spec.environment));
+    if (!spec.folder.isEmpty())
+        m_process->setWorkingDirectory(spec.folder);
+    if (!spec.inputPipe)
+        m_process->setStandardInputFile(QProcess::nullDevice());
+    if (!spec.readOutput)
+        m_process->setStandardOutputFile(QProcess::nullDevice());
+    else
+        connect(m_process, &QProcess::readyReadStandardOutput, this, &ChildProcess::outputReady);
+    const int input = spec.inputPipe ? -1 : spec.standardInput;
+    // Runs in the child between fork and exec: only async-signal-safe calls,
+    // and only reads of what was captured before the fork.
+    m_process->setChildProcessModifier([parent = ::getpid(), deathSignal = spec.deathSignal, input,
+                                        inherit = spec.inherit, limit = spec.addressSpaceLimit] {
+        ChildGroups::enterOwnGroup(parent, deathSignal);
+        // dup2() leaves the copy open across exec.
+        if (input >= 0 && input != STDIN_FILENO)
+            ::dup2(input, STDIN_FILENO);
+        for (const int fd : inherit)
+            ::fcntl(fd, F_SETFD, 0);
+#ifndef __SANITIZE_ADDRESS__
+        if (limit > 0) {
+            const rlimit memory{rlim_t(limit), rlim_t(limit)};
+            ::setrlimit(RLIMIT_AS, &memory);
+        }
+#else
+        (void)limit;
+#endif
+    });
+    m_process->start(spec.inputPipe ? QIODevice::ReadWrite : QIODevice::ReadOnly);
     if (m_process->state() == QProcess::NotRunning) {
         if (!m_ended) {
             m_startError = m_process->errorString();
@@ -104,6 +120,29 @@ QCoro::Task<int> ChildProcess::waitForExit()
     if (!m_ended)
         co_await qCoro(this, &ChildProcess::ended);
     co_return m_status;
+}
+
+bool ChildProcess::canReadOutputLine() const
+{
+    return m_process->canReadLine();
+}
+
+QByteArray ChildProcess::readOutputLine()
+{
+    QByteArray line = m_process->readLine();
+    if (line.endsWith('\n'))
+        line.chop(1);
+    return line;
+}
+
+void ChildProcess::writeInput(const QByteArray &bytes)
+{
+    m_process->write(bytes);
+}
+
+void ChildProcess::closeInput()
+{
+    m_process->closeWriteChannel();
 }
 
 void ChildProcess::kill()

@@ -2,12 +2,15 @@
 
 #pragma once
 
+#include "platform/keystore/PrintJobDescription.h"
+
 #include <memory>
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <utility>
 
 class PrintJob;
 
@@ -28,6 +31,12 @@ public:
 
     virtual QString deviceName() const = 0;
 
+    // The facts of the next document's job: the run's paper and options, the
+    // title, the creator and what the page is. The virtual printer lays its
+    // page out on that paper and hands the facts on with the page; a system
+    // printer has paper of its own and ignores them.
+    void setJob(PrintJobDescription job) { m_job = std::move(job); }
+
     ScaleMode scaleMode() const { return m_scaleMode; }
     // Throws RuntimeError for a mode other than Twips or Pixels.
     void setScaleMode(ScaleMode mode);
@@ -47,6 +56,7 @@ public:
     virtual QCoro::Task<std::shared_ptr<PrintJob>> endDoc() = 0;
 
 protected:
+    const PrintJobDescription &job() const { return m_job; }
     // Device pixels per inch.
     virtual int resolution() const = 0;
     // The drawable area in device pixels.
@@ -59,4 +69,5 @@ private:
     double unitsPerPixel() const;
 
     ScaleMode m_scaleMode = ScaleMode::Twips;
+    PrintJobDescription m_job;
 };

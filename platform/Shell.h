@@ -2,13 +2,8 @@
 
 #pragma once
 
-#include "platform/ChildEnvironment.h"
-
-#include <memory>
 #include <QString>
 #include <QtGlobal>
-
-class ChildProcess;
 
 // The desktop shell: starts programs and opens folders, documents and
 // addresses. Results follow the shell's convention: above 32 the request was
@@ -20,14 +15,12 @@ class Shell
 public:
     virtual ~Shell() = default;
 
-    // An executable file is started directly as a child process (no shell) in
-    // `folder`; a folder or a document is handed to the desktop's opener,
-    // detached. A file text in double quotes loses the quotes. When a child
-    // process was started, `started` receives it so the caller can wait for it.
-    // A program started gets `environment` on top of this program's.
+    // An executable file is started directly (no shell) in `folder`, a
+    // folder or a document is handed to the desktop's opener; either runs on
+    // its own, detached, and is never waited for (the conversion's children
+    // are ChildProcess's). A file text in double quotes loses the quotes.
     virtual qint32 shellExecute(QString verb, QString file, QString parameters, QString folder,
-                                int showCommand, std::shared_ptr<ChildProcess> *started = nullptr,
-                                const ChildEnvironment &environment = {}) = 0;
+                                int showCommand) = 0;
 
     // Hands an address, folder or document to the desktop's opener, detached,
     // without waiting or looking at the result.

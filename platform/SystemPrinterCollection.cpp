@@ -2,7 +2,6 @@
 
 #include "platform/SystemPrinterCollection.h"
 
-#include "platform/keystore/PaperSize.h"
 #include "platform/keystore/PdfWriterKey.h"
 #include "platform/RuntimeError.h"
 #include "platform/VirtualPrinter.h"
@@ -12,10 +11,8 @@
 
 using namespace Qt::StringLiterals;
 
-SystemPrinterCollection::SystemPrinterCollection(QString applicationFolder,
-                                                 const RegistryStore &store, PrintService service)
-    : m_applicationFolder(std::move(applicationFolder)), m_store(store),
-      m_service(std::move(service))
+SystemPrinterCollection::SystemPrinterCollection(QString applicationFolder, PrintService service)
+    : m_applicationFolder(std::move(applicationFolder)), m_service(std::move(service))
 {}
 
 SystemPrinterCollection::~SystemPrinterCollection() = default;
@@ -50,11 +47,8 @@ void SystemPrinterCollection::makeCurrent(int position)
     if (position < 0 || position >= int(m_listed.size()))
         throw RuntimeError(u"Subscript out of range"_s);
     const Listed &chosen = m_listed[position];
-    if (!chosen.program.isEmpty()) {
-        const QPageSize paper(PaperSize::forPdfWriter(m_store),
-                              PaperSize::nameForPdfWriter(m_store), QPageSize::ExactMatch);
-        m_current = std::make_unique<VirtualPrinter>(chosen.program, paper, m_keyFolder);
-    } else {
+    if (!chosen.program.isEmpty())
+        m_current = std::make_unique<VirtualPrinter>(chosen.program, m_keyFolder);
+    else
         m_current = m_service.open(chosen.name);
-    }
 }

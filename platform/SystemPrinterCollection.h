@@ -9,13 +9,12 @@
 #include <QString>
 #include <vector>
 
-class RegistryStore;
-
 // The printers this program can print on: the virtual printer "Quillmark PDF
 // Writer" first, when its program stands beside the application, then the
 // printers of the system's print service when a front end brings them (the
 // window does; the command line prints on the virtual printer alone and so
-// needs no printing widgets).
+// needs no printing widgets). The virtual printer's paper is its job's, the
+// run's (Printer::setJob), never looked up here.
 class SystemPrinterCollection : public PrinterCollection
 {
 public:
@@ -26,12 +25,11 @@ public:
         std::function<std::unique_ptr<Printer>(const QString &name)> open;
     };
 
-    SystemPrinterCollection(QString applicationFolder, const RegistryStore &store,
-                            PrintService service = {});
+    explicit SystemPrinterCollection(QString applicationFolder, PrintService service = {});
     ~SystemPrinterCollection() override;
 
-    // The folder of a private printer key that `store` reads, for the
-    // virtual printer's program to follow; empty for the user's own key.
+    // The folder of a private printer key, for the virtual printer's program
+    // to follow; empty for the user's own key.
     void setKeyFolder(QString folder) { m_keyFolder = std::move(folder); }
 
     QStringList deviceNames() override;
@@ -49,7 +47,6 @@ private:
     QString virtualPrinterProgram() const; // "" when it is not installed
 
     QString m_applicationFolder;
-    const RegistryStore &m_store;
     PrintService m_service;
     QString m_keyFolder;
     std::vector<Listed> m_listed;

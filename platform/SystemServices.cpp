@@ -22,7 +22,7 @@ SystemServices::SystemServices(std::unique_ptr<Dialogs> dialogs,
 {
     m_platform.applicationFolder = QCoreApplication::applicationDirPath();
     m_printers = std::make_unique<SystemPrinterCollection>(m_platform.applicationFolder,
-                                                           *m_registry, std::move(printService));
+                                                           std::move(printService));
     m_platform.dialogs = m_dialogs.get();
     m_platform.shell = m_shell.get();
     m_platform.settings = m_settings.get();

@@ -2,8 +2,6 @@
 
 #include "platform/SystemShell.h"
 
-#include "platform/ChildProcess.h"
-
 #include <cerrno>
 #include <QDir>
 #include <QFile>
@@ -84,11 +82,8 @@ void silence(QProcess &process)
 SystemShell::SystemShell(QString opener) : m_opener(std::move(opener)) {}
 
 qint32 SystemShell::shellExecute(QString verb, QString file, QString parameters, QString folder,
-                                 int, std::shared_ptr<ChildProcess> *started,
-                                 const ChildEnvironment &environment)
+                                 int)
 {
-    if (started)
-        started->reset();
     const QString target = unquoted(file);
     if (target.isEmpty())
         return NoSuchFile;
@@ -123,7 +118,7 @@ qint32 SystemShell::shellExecute(QString verb, QString file, QString parameters,
             return codeFor(errno, path);
         if (!runnableFormat(path))
             return BadFormat;
-        return startProgram(path, parameters, folder, started, environment);
+        return startProgram(path, parameters, folder);
     }
     if (::access(native.constData(), R_OK) != 0)
         return codeFor(errno, path);
@@ -136,27 +131,16 @@ void SystemShell::openDetached(QString target)
 }
 
 qint32 SystemShell::startProgram(const QString &path, const QString &parameters,
-                                 const QString &folder, std::shared_ptr<ChildProcess> *started,
-                                 const ChildEnvironment &environment)
+                                 const QString &folder)
 {
-    const QStringList arguments = QProcess::splitCommand(parameters);
-    if (!started) {
-        // Nobody waits for it: it runs on its own, outliving this call.
-        QProcess process;
-        process.setProgram(path);
-        process.setArguments(arguments);
-        process.setWorkingDirectory(folder);
-        if (!environment.isEmpty())
-            process.setProcessEnvironment(withAdditions(environment));
-        silence(process);
-        return process.startDetached() ? Accepted : OutOfMemory;
-    }
-    auto child = std::make_shared<ChildProcess>();
-    // The checks above leave only a lack of resources to fail the start.
-    if (!child->start(path, arguments, folder, environment))
-        return OutOfMemory;
-    *started = std::move(child);
-    return Accepted;
+    // Nobody waits for it: it runs on its own, outliving this call.
+    QProcess process;
+    process.setProgram(path);
+    process.setArguments(QProcess::splitCommand(parameters));
+    process.setWorkingDirectory(folder);
+    silence(process);
+    // The checks before leave only a lack of resources to fail the start.
+    return process.startDetached() ? Accepted : OutOfMemory;
 }
 
 qint32 SystemShell::handToOpener(const QString &target)

@@ -5,8 +5,8 @@
 #include "platform/Shell.h"
 
 // The desktop shell of this system. A program file (executable, in a format
-// the system can run) is started directly as a child process; a folder, a
-// document or an address goes to the desktop's opener, detached. The window
+// the system can run) is started directly, detached; a folder, a document or
+// an address goes to the desktop's opener, detached too. The window
 // style has no meaning for a child process here and is not used.
 class SystemShell : public Shell
 {
@@ -18,14 +18,12 @@ public:
     explicit SystemShell(QString opener = QStringLiteral("xdg-open"));
 
     qint32 shellExecute(QString verb, QString file, QString parameters, QString folder,
-                        int showCommand, std::shared_ptr<ChildProcess> *started = nullptr,
-                        const ChildEnvironment &environment = {}) override;
+                        int showCommand) override;
     void openDetached(QString target) override;
 
 private:
-    qint32 startProgram(const QString &path, const QString &parameters, const QString &folder,
-                        std::shared_ptr<ChildProcess> *started,
-                        const ChildEnvironment &environment);
+    static qint32 startProgram(const QString &path, const QString &parameters,
+                               const QString &folder);
     qint32 handToOpener(const QString &target);
 
     QString m_opener;

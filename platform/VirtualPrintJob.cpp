@@ -2,7 +2,6 @@
 
 #include "platform/VirtualPrintJob.h"
 
-#include "platform/ChildGroups.h"
 #include "platform/HeldFolder.h"
 #include "platform/keystore/IniRegistryStore.h"
 #include "platform/RuntimeError.h"
@@ -11,8 +10,8 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <QFile>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
 #include <utility>
@@ -21,24 +20,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The program finds its job at this descriptor.
-constexpr int JobDescriptor = 3;
-
-QString number(double value)
-{
-    return QString::number(value, 'g', 12);
-}
-
-// A file of the picture's bytes that lives only as long as a process holds it.
-int spool(const QByteArray &picture)
+// A file of the job's bytes that lives only as long as a process holds it,
+// read from its start.
+int spool(const QByteArray &job)
 {
     const int fd = ::memfd_create("quillmark-job", MFD_CLOEXEC);
     if (fd < 0)
         throw RuntimeError(u"The print job cannot be spooled: %1"_s.arg(
             QString::fromLocal8Bit(std::strerror(errno))));
-    for (qsizetype done = 0; done < picture.size();) {
-        const ssize_t written =
-            ::write(fd, picture.constData() + done, size_t(picture.size() - done));
+    for (qsizetype done = 0; done < job.size();) {
+        const ssize_t written = ::write(fd, job.constData() + done, size_t(job.size() - done));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
@@ -48,6 +39,7 @@ int spool(const QByteArray &picture)
         }
         done += written;
     }
+    ::lseek(fd, 0, SEEK_SET);
     return fd;
 }
 
@@ -56,95 +48,55 @@ int spool(const QByteArray &picture)
 VirtualPrintJob::VirtualPrintJob(QString program, QString keyFolder)
     : m_program(std::move(program)), m_keyFolder(std::move(keyFolder))
 {
-    connect(&m_process, &QProcess::started, this, [this] { advance(State::Printing); });
-    connect(&m_process, &QProcess::finished, this, &VirtualPrintJob::programFinished);
-    connect(&m_process, &QProcess::errorOccurred, this, &VirtualPrintJob::programError);
+    connect(&m_process, &ChildProcess::ended, this, &VirtualPrintJob::programEnded);
 }
 
 VirtualPrintJob::~VirtualPrintJob()
 {
+    // The ChildProcess kills the program's group as it goes; its end is
+    // nobody's business any more.
     disconnect(&m_process, nullptr, this, nullptr);
-    stopProgram();
-    if (m_spool >= 0)
-        ::close(m_spool);
 }
 
-void VirtualPrintJob::stopProgram()
+void VirtualPrintJob::start(const QByteArray &job)
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        // The program and anything it started go together.
-        if (m_pid > 0)
-            ::kill(-static_cast<pid_t>(m_pid), SIGKILL);
-        m_process.kill();
-    }
-    ChildGroups::ended(pid_t(m_pid));
-}
-
-void VirtualPrintJob::start(const QByteArray &picture, const QByteArray &, const QRectF &pageRect)
-{
-    m_spool = spool(picture);
-    m_process.setProgram(m_program);
-    m_process.setArguments({u"--image"_s, u"/dev/fd/%1"_s.arg(JobDescriptor), u"--rect"_s,
-                            number(pageRect.x()) + u',' + number(pageRect.y()) + u',' +
-                                number(pageRect.width()) + u',' + number(pageRect.height())});
-    m_process.setStandardOutputFile(QProcess::nullDevice());
-    if (!m_keyFolder.isEmpty()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(IniRegistryStore::RootVariable), m_keyFolder);
-        m_process.setProcessEnvironment(environment);
-    }
+    const int spooled = spool(job);
+    ChildProcess::Spec spec;
+    spec.program = m_program;
+    if (!m_keyFolder.isEmpty())
+        spec.environment = {{IniRegistryStore::RootVariable, QFile::encodeName(m_keyFolder)}};
+    spec.standardInput = spooled;
     // A key folder held by this program is reached through its handle, so
-    // the program keeps that handle open.
-    const int keyHandle = HeldFolder::handleIn(m_keyFolder);
-    // A group of its own: Ctrl+C at the terminal is the run's to handle (the
-    // first lets the current file finish), not a signal to the printer. It
-    // dies with this program: a job whose run has gone must never publish.
-    m_process.setChildProcessModifier([parent = ::getpid(), job = m_spool, keyHandle] {
-        ChildGroups::enterOwnGroup(parent, SIGKILL);
-#ifndef __SANITIZE_ADDRESS__
-        // Not in a build with AddressSanitizer, whose shadow memory takes far
-        // more address space than any bound at its start.
-        const rlimit memory{rlim_t(MemoryLimit), rlim_t(MemoryLimit)};
-        ::setrlimit(RLIMIT_AS, &memory);
-#endif
-        // dup2() clears close-on-exec, except on a descriptor given to itself.
-        if (job == JobDescriptor)
-            ::fcntl(job, F_SETFD, 0);
-        else
-            ::dup2(job, JobDescriptor);
-        if (keyHandle >= 0 && keyHandle != JobDescriptor)
-            ::fcntl(keyHandle, F_SETFD, 0);
-    });
-    m_process.start(QIODevice::ReadOnly);
-    m_pid = m_process.processId();
-    ChildGroups::add(pid_t(m_pid));
+    // the program keeps that handle open, at its own number.
+    if (const int keyHandle = HeldFolder::handleIn(m_keyFolder); keyHandle >= 0)
+        spec.inherit.append(keyHandle);
+    // Ctrl+C at the terminal is the run's to handle (the first lets the
+    // current file finish), not a signal to the printer; and it dies with
+    // this program.
+    spec.deathSignal = SIGKILL;
+    spec.addressSpaceLimit = MemoryLimit;
+    const bool started = m_process.start(spec);
     // The program holds the job now, and it goes with the program.
-    ::close(std::exchange(m_spool, -1));
+    ::close(spooled);
+    if (started)
+        advance(State::Printing);
 }
 
-void VirtualPrintJob::programFinished(int exitCode, QProcess::ExitStatus status)
+void VirtualPrintJob::programEnded(int status)
 {
-    ChildGroups::ended(pid_t(std::exchange(m_pid, 0)));
-    if (status == QProcess::NormalExit && exitCode == 0) {
+    if (status == 0) {
         advance(State::Done);
         return;
     }
-    const QStringList lines =
-        QString::fromLocal8Bit(m_process.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
-    QString message = lines.isEmpty() ? QString() : lines.constLast().trimmed();
+    if (m_process.failedToStart()) {
+        advance(State::Failed,
+                u"The printer program could not be started: %1"_s.arg(m_process.lastErrorLine()));
+        return;
+    }
+    QString message = m_process.lastErrorLine();
     if (message.isEmpty()) {
-        message = status == QProcess::NormalExit
-                      ? u"The printer program ended with status %1."_s.arg(exitCode)
-                      : u"The printer program stopped unexpectedly."_s;
+        message = status < 128 ? u"The printer program ended with status %1."_s.arg(status)
+                               : u"The printer program stopped unexpectedly."_s;
     }
     advance(State::Failed, message);
-}
-
-void VirtualPrintJob::programError(QProcess::ProcessError error)
-{
-    // A program that ran and crashed reports through programFinished().
-    if (error == QProcess::FailedToStart) {
-        advance(State::Failed,
-                u"The printer program could not be started: %1"_s.arg(m_process.errorString()));
-    }
 }

@@ -2,17 +2,16 @@
 
 #pragma once
 
+#include "platform/ChildProcess.h"
 #include "platform/PrintJob.h"
 
-#include <QProcess>
-#include <QRectF>
-
-// A page on its way through the printer program. The picture is spooled to
-// a file that has no name (it goes when the job goes, however the program
-// ends) and handed to the program as an open file. The program runs in a
-// group of its own, bounded in memory as Ghostscript is, and dies with this
-// program. The job takes its exit status and its last line of complaint as
-// its end.
+// A page on its way through the printer program. The job (see
+// PrintJobDescription) is spooled to a file that has no name (it goes when
+// the job goes, however the program ends) and becomes the program's
+// standard input. The program runs as a ChildProcess: in a group of its
+// own, bounded in memory as Ghostscript is, and killed with this program (a
+// job whose run has gone must never publish). The job takes its exit status
+// and its last line of complaint as its end.
 class VirtualPrintJob : public PrintJob
 {
     Q_OBJECT
@@ -22,24 +21,20 @@ public:
     static constexpr qint64 MemoryLimit = qint64(2) << 30;
 
     // `keyFolder`: the folder of a private printer key for the program to
-    // read its job's values from; empty for the user's own key.
+    // read where the PDF goes from; empty for the user's own key.
     explicit VirtualPrintJob(QString program, QString keyFolder = {});
-    // Stops a program still at work: nobody is left to learn how it ends.
+    // Stops a program still at work, without waiting for it: nobody is left
+    // to learn how it ends.
     ~VirtualPrintJob() override;
 
-    // Spools the picture and starts the program on it, the picture to fill
-    // `pageRect` (PDF points from the page's top-left corner). Throws
-    // RuntimeError when the spool file cannot be written.
-    void start(const QByteArray &picture, const QByteArray &format, const QRectF &pageRect);
+    // Spools the job (PrintJobDescription::write()) and starts the program
+    // on it. Throws RuntimeError when the spool file cannot be written.
+    void start(const QByteArray &job);
 
 private:
-    void programFinished(int exitCode, QProcess::ExitStatus status);
-    void programError(QProcess::ProcessError error);
-    void stopProgram();
+    void programEnded(int status);
 
     QString m_program;
     QString m_keyFolder;
-    int m_spool = -1;
-    qint64 m_pid = 0;
-    QProcess m_process;
+    ChildProcess m_process;
 };

@@ -12,8 +12,8 @@
 
 using namespace Qt::StringLiterals;
 
-VirtualPrinter::VirtualPrinter(QString program, QPageSize paper, QString keyFolder)
-    : m_program(std::move(program)), m_paper(std::move(paper)), m_keyFolder(std::move(keyFolder))
+VirtualPrinter::VirtualPrinter(QString program, QString keyFolder)
+    : m_program(std::move(program)), m_keyFolder(std::move(keyFolder))
 {}
 
 QString VirtualPrinter::deviceName() const
@@ -23,7 +23,7 @@ QString VirtualPrinter::deviceName() const
 
 QSizeF VirtualPrinter::drawableSize() const
 {
-    const QSize points = m_paper.sizePoints();
+    const QSize points = job().paperPoints;
     return QSizeF(std::round(points.width() * DotsPerInch / 72.0),
                   std::round(points.height() * DotsPerInch / 72.0));
 }
@@ -45,18 +45,21 @@ QCoro::Task<std::shared_ptr<PrintJob>> VirtualPrinter::endDoc()
 
     // Pixels become points by the page's own ratio, so a picture over the
     // whole drawable area covers the whole paper despite the rounding.
-    const QSize points = m_paper.sizePoints();
+    const QSize points = job().paperPoints;
     const QSizeF pixels = drawableSize();
     const double sx = points.width() / pixels.width();
     const double sy = points.height() / pixels.height();
     const QRectF pageRect(page.target.x() * sx, page.target.y() * sy, page.target.width() * sx,
                           page.target.height() * sy);
 
-    auto job = std::make_shared<VirtualPrintJob>(m_program, m_keyFolder);
-    job->start(page.encoded, page.format, pageRect);
+    PrintJobDescription description = job();
+    description.rect = pageRect;
+    description.page = page.encoded;
+    auto printing = std::make_shared<VirtualPrintJob>(m_program, m_keyFolder);
+    printing->start(description.write());
     // Nothing of this printer is touched after the wait: it may have been
     // replaced as the current printer meanwhile.
-    while (job->state() == PrintJob::State::Starting)
-        co_await qCoro(job.get(), &PrintJob::stateChanged);
-    co_return job;
+    while (printing->state() == PrintJob::State::Starting)
+        co_await qCoro(printing.get(), &PrintJob::stateChanged);
+    co_return printing;
 }

@@ -5,24 +5,22 @@
 #include "platform/Printer.h"
 
 #include <optional>
-#include <QPageSize>
 
 // The printer "Quillmark PDF Writer" as the program draws on it: a page of
-// the printer's paper at 300 dots per inch without an unprintable border.
-// The page keeps the picture's encoded bytes, so the printer program can put
-// a JPEG into the PDF unchanged; ending the document hands the page to that
-// program as one job.
+// the job's paper (the run's, see setJob()) at 300 dots per inch without an
+// unprintable border. The page keeps the picture's encoded bytes, so the
+// printer program can put a JPEG into the PDF unchanged; ending the document
+// hands the page and the job's facts to that program as one job.
 class VirtualPrinter : public Printer
 {
 public:
     static constexpr int DotsPerInch = 300;
 
     // `keyFolder`: a private printer key's folder, for the program to read
-    // its job's values from; empty for the user's own key.
-    VirtualPrinter(QString program, QPageSize paper, QString keyFolder = {});
+    // where the PDF goes from; empty for the user's own key.
+    explicit VirtualPrinter(QString program, QString keyFolder = {});
 
     QString deviceName() const override;
-    QPageSize paper() const { return m_paper; }
 
     QCoro::Task<std::shared_ptr<PrintJob>> endDoc() override;
 
@@ -42,7 +40,6 @@ private:
     };
 
     QString m_program;
-    QPageSize m_paper;
     QString m_keyFolder;
     std::optional<Picture> m_page;
 };

@@ -7,11 +7,12 @@
 #include <QString>
 #include <QStringList>
 
-// What the command line asks of the printer: to print one image or PDF page,
-// over the whole page or over a rectangle of it, or to show its preferences.
+// What the command line asks of the printer: to print the job on its
+// standard input, to print an image or PDF page by hand, over the whole page
+// or over a rectangle of it, or to show its preferences.
 struct JobRequest
 {
-    QString imagePath;
+    QString imagePath; // "": the job comes on standard input
     // PDF points from the page's top-left corner; nothing for the whole page.
     std::optional<QRectF> rect;
     bool helpWanted = false;

@@ -6,6 +6,7 @@
 #include "platform/keystore/PdfWriterKey.h"
 #include "platform/keystore/PdfWriterOptions.h"
 #include "platform/keystore/RegistryStore.h"
+#include "platform/keystore/RunLocks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +55,7 @@ PreferencesDialog::PreferencesDialog(RegistryStore &store, QWidget *parent)
     : QDialog(parent), m_store(store), m_paper(new QComboBox), m_resolution(new QSpinBox),
       m_compression(new QComboBox), m_vectorPages(new QCheckBox(u"Vector pages"_s)),
       m_hint(new QLabel(u"Keeps the figure's text and vector graphics instead of a picture."_s)),
+      m_runNotice(new QLabel(u"A conversion is running: changes apply to the next one."_s)),
       m_problem(new QLabel)
 {
     setWindowTitle(u"Quillmark PDF Writer Preferences"_s);
@@ -76,10 +79,16 @@ PreferencesDialog::PreferencesDialog(RegistryStore &store, QWidget *parent)
     showHintMuted();
     m_problem->setWordWrap(true);
     m_problem->hide();
+    m_runNotice->setObjectName(u"runNotice"_s);
+    m_runNotice->setWordWrap(true);
+    showWhetherARunIsOn();
+    // A run may start or end while the window is open.
+    auto *runWatch = new QTimer(this);
+    connect(runWatch, &QTimer::timeout, this, &PreferencesDialog::showWhetherARunIsOn);
+    runWatch->start(RunWatchInterval);
 
     const PdfWriterOptions options = PdfWriterOptions::read(store);
-    const auto paperInKey = store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::PaperSize);
-    m_paperInKey = paperInKey && PaperSize::fromName(*paperInKey);
+    m_firstOptions = options;
     m_firstPaper = PaperSize::nameForPdfWriter(store);
     const bool figure = options.page == PdfWriterOptions::Page::Figure;
     m_paper->setCurrentIndex(figure ? 0 : m_paper->findData(m_firstPaper));
@@ -105,8 +114,14 @@ PreferencesDialog::PreferencesDialog(RegistryStore &store, QWidget *parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(m_runNotice);
     layout->addWidget(m_problem);
     layout->addWidget(buttons);
+}
+
+void PreferencesDialog::showWhetherARunIsOn()
+{
+    m_runNotice->setVisible(RunLocks::anyHeld());
 }
 
 void PreferencesDialog::changeEvent(QEvent *event)
@@ -150,20 +165,38 @@ void PreferencesDialog::accept()
     m_problem->show();
 }
 
+// Only what was changed here is written, over the key as it stands now: a
+// second window, or the command line, may have changed the rest meanwhile,
+// and those changes stay.
 QString PreferencesDialog::save()
 {
-    PdfWriterOptions options;
+    PdfWriterOptions chosen;
     const QString paper = m_paper->currentData().toString();
     const bool figure = m_paper->currentIndex() == 0;
-    options.page = figure ? PdfWriterOptions::Page::Figure : PdfWriterOptions::Page::Paper;
-    options.resolution = m_resolution->value();
-    options.compression = m_compression->currentIndex() == 1
-                              ? PdfWriterOptions::Compression::Lossless
-                              : PdfWriterOptions::Compression::Jpeg;
-    options.vectorPages = m_vectorPages->isChecked();
-    if (QString why = options.write(m_store); !why.isEmpty())
-        return why;
-    if (figure || (!m_paperInKey && paper == m_firstPaper))
+    chosen.page = figure ? PdfWriterOptions::Page::Figure : PdfWriterOptions::Page::Paper;
+    chosen.resolution = m_resolution->value();
+    chosen.compression = m_compression->currentIndex() == 1
+                             ? PdfWriterOptions::Compression::Lossless
+                             : PdfWriterOptions::Compression::Jpeg;
+    chosen.vectorPages = m_vectorPages->isChecked();
+
+    PdfWriterOptions options = PdfWriterOptions::read(m_store);
+    if (chosen.page != m_firstOptions.page)
+        options.page = chosen.page;
+    if (chosen.resolution != m_firstOptions.resolution)
+        options.resolution = chosen.resolution;
+    if (chosen.compression != m_firstOptions.compression)
+        options.compression = chosen.compression;
+    if (chosen.vectorPages != m_firstOptions.vectorPages)
+        options.vectorPages = chosen.vectorPages;
+    if (chosen != m_firstOptions) {
+        if (QString why = options.write(m_store); !why.isEmpty())
+            return why;
+    }
+    // A paper that only follows the system's default is not pinned by an OK.
+    if (figure || paper == m_firstPaper)
         return {};
+    if (QString why = m_store.createKey(PdfWriterKey::KeyPath); !why.isEmpty())
+        return why;
     return m_store.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::PaperSize, paper);
 }

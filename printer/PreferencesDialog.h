@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include "platform/keystore/PdfWriterOptions.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -13,8 +15,9 @@ class RegistryStore;
 
 // The preferences of the printer "Quillmark PDF Writer": paper (or a page
 // fitted to the figure), resolution, image compression and vector pages.
-// It shows what the printer's key holds; OK writes the choices back there,
-// Cancel writes nothing.
+// It shows what the printer's key holds; OK writes back what was changed in
+// it, Cancel writes nothing. While a conversion runs it says that a change
+// is for the next one.
 class PreferencesDialog : public QDialog
 {
     Q_OBJECT
@@ -23,6 +26,8 @@ public:
     static constexpr const char16_t *FitToFigure = u"Fit to figure";
     // The menu entry that opens this window: its desktop file's name.
     static constexpr const char16_t *DesktopEntry = u"quillmark-pdf-writer-preferences";
+    // How often the window looks whether a conversion is running, in ms.
+    static constexpr int RunWatchInterval = 1000;
 
     explicit PreferencesDialog(RegistryStore &store, QWidget *parent = nullptr);
 
@@ -40,17 +45,18 @@ protected:
 private:
     QString save();
     void showHintMuted();
+    void showWhetherARunIsOn();
 
     RegistryStore &m_store;
-    // The paper shown at first, and whether the key names it: a paper that
-    // only follows the system's default is not pinned by an OK.
+    // What the window showed at first: OK writes only what differs.
+    PdfWriterOptions m_firstOptions;
     QString m_firstPaper;
-    bool m_paperInKey = false;
 
     QComboBox *m_paper;
     QSpinBox *m_resolution;
     QComboBox *m_compression;
     QCheckBox *m_vectorPages;
     QLabel *m_hint;
+    QLabel *m_runNotice;
     QLabel *m_problem;
 };

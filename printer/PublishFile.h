@@ -6,11 +6,12 @@
 #include <QString>
 
 // Puts a file at `path` all at once: `write` writes it to the descriptor of
-// a new temporary file in the same folder (returning "" or why it could not), which then
-// takes the place of whatever has the name. A reader never finds half a file
-// there, a failed write leaves an earlier file as it was, and a symbolic link
-// at `path` is replaced, never followed. Returns "" on success, otherwise the
-// reason in one line, in the system's own words where the system refused.
+// a new file in the same folder (returning "" or why it could not), nameless
+// where the file system allows, which then takes the place of whatever has
+// the name. A program killed while it writes leaves no file behind. A reader never finds half a
+// file there, a failed write leaves an earlier file as it was, and a symbolic link at `path` is
+// replaced, never followed. Returns "" on success, otherwise the reason in one line, in the
+// system's own words where the system refused.
 //
 // `mayPublish`, when given, is asked last, just before the file takes its
 // place: a reason it returns fails the publishing and leaves `path` as it was.

@@ -5,6 +5,7 @@
 #include "platform/keystore/IniRegistryStore.h"
 #include "PreferencesDialog.h"
 #include "SaveAsDialog.h"
+#include "SingleWindow.h"
 #include "WindowsEntryPoints.h"
 
 #include <QApplication>
@@ -27,11 +28,21 @@ Q_DECL_EXPORT QCoreApplication *quillmarkApplication(int &argc, char **argv)
     return application;
 }
 
+// One preferences window per session: a second call brings the first
+// forward, so that two windows never undo each other's changes.
 Q_DECL_EXPORT void quillmarkShowPreferences()
 {
     PreferencesDialog::identifyApplication();
+    SingleWindow once(QString::fromUtf16(PreferencesDialog::DesktopEntry));
+    if (!once.claim())
+        return;
     IniRegistryStore store;
     PreferencesDialog dialog(store);
+    QObject::connect(&once, &SingleWindow::raiseRequested, &dialog, [&dialog] {
+        dialog.showNormal();
+        dialog.raise();
+        dialog.activateWindow();
+    });
     QObject::connect(&dialog, &QDialog::finished, qApp, &QCoreApplication::quit);
     dialog.open();
     QApplication::exec();

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quillmark-pdf-writer: the virtual printer "Quillmark PDF Writer". Each run
-// prints one job, an image or a PDF page on one page, into a PDF file, or
-// shows the printer's preferences; see JobRequest's usage text for the
-// command line, the values it reads and its exit status.
+// prints one job, read whole from standard input (PrintJobDescription), an
+// image or a PDF page on one page, into a PDF file, or shows the printer's
+// preferences; see JobRequest's usage text for the command line, the job's
+// format, the values it reads and its exit status.
 
 #include "JobRequest.h"
 #include "PdfPage.h"
@@ -11,6 +12,7 @@
 #include "platform/keystore/PaperSize.h"
 #include "platform/keystore/PdfWriterKey.h"
 #include "platform/keystore/PdfWriterOptions.h"
+#include "platform/keystore/PrintJobDescription.h"
 #include "platform/keystore/UserFolders.h"
 #include "PrinterWindows.h"
 #include "PublishFile.h"
@@ -25,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -57,19 +60,6 @@ int showPreferences(int &argc, char *argv[])
     return Written;
 }
 
-// "WIDTH HEIGHT" in points, each above 0; nothing otherwise.
-std::optional<QSizeF> figureSize(const QString &text)
-{
-    const QStringList numbers = text.split(u' ', Qt::SkipEmptyParts);
-    if (numbers.size() != 2)
-        return std::nullopt;
-    bool wide = false, high = false;
-    const QSizeF size(numbers[0].toDouble(&wide), numbers[1].toDouble(&high));
-    if (!wide || !high || !(size.width() > 0) || !(size.height() > 0))
-        return std::nullopt;
-    return size;
-}
-
 // A lack of memory within the program's bound is said as such, not as the
 // library's name for it.
 QString reasonOf(const std::exception &e)
@@ -79,29 +69,69 @@ QString reasonOf(const std::exception &e)
     return QString::fromLocal8Bit(e.what());
 }
 
-// Reads the job, lays out its page and publishes the PDF at `target`.
-int printJob(const JobRequest &request, const QString &target, QSize paper,
-             std::optional<QSizeF> figure, const PageMetadata &metadata,
-             const PdfWriterOptions &options, pid_t sender)
+// The whole of standard input, the job.
+std::optional<QByteArray> readStandardInput(QString *error)
 {
-    QFile job(request.imagePath);
-    if (!job.open(QIODevice::ReadOnly))
-        return say(u"cannot read the image %1: %2"_s.arg(request.imagePath, job.errorString()),
-                   JobFailed);
-    const QByteArray jobFile = job.readAll();
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly)) {
+        *error = input.errorString();
+        return std::nullopt;
+    }
+    QByteArray bytes = input.readAll();
+    if (input.error() != QFileDevice::NoError) {
+        *error = input.errorString();
+        return std::nullopt;
+    }
+    return bytes;
+}
 
+// The job on standard input, or one made by hand from `request`'s file and
+// the preferences in the printer's key.
+std::optional<PrintJobDescription> readJob(const JobRequest &request, const RegistryStore &store,
+                                           QString *error)
+{
+    if (request.imagePath.isEmpty()) {
+        auto bytes = readStandardInput(error);
+        if (!bytes) {
+            *error = u"cannot read the job: "_s + *error;
+            return std::nullopt;
+        }
+        auto job = PrintJobDescription::parse(std::move(*bytes), error);
+        if (!job)
+            *error = u"cannot read the job: "_s + *error;
+        return job;
+    }
+    QFile file(request.imagePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = u"cannot read the image %1: %2"_s.arg(request.imagePath, file.errorString());
+        return std::nullopt;
+    }
+    PrintJobDescription job;
+    job.paperName = PaperSize::nameForPdfWriter(store);
+    job.paperPoints = PaperSize::forPdfWriter(store);
+    job.options = PdfWriterOptions::read(store);
+    job.rect = request.rect;
+    job.page = file.readAll();
+    return job;
+}
+
+// Lays out the job's page and publishes the PDF at `target`; `source` names
+// the page in a complaint.
+int printJob(const PrintJobDescription &job, const QString &source, const QString &target,
+             const PageMetadata &metadata, pid_t sender)
+{
     PageSetup setup;
-    setup.fitToFigure = options.page == PdfWriterOptions::Page::Figure;
-    setup.resolution = options.resolution;
+    setup.fitToFigure = job.options.page == PdfWriterOptions::Page::Figure;
+    setup.resolution = job.options.resolution;
     // Whole points, as the rasterising script and Ghostscript measure paper.
-    setup.paper = QSizeF(paper);
-    setup.rect = request.rect;
-    setup.figure = figure;
+    setup.paper = QSizeF(job.paperPoints);
+    setup.rect = job.rect;
+    setup.figure = job.figure;
     std::optional<PdfPage> page;
     try {
-        page.emplace(jobFile, setup, metadata);
+        page.emplace(job.page, setup, metadata);
     } catch (const std::exception &e) {
-        return say(u"%1: %2"_s.arg(request.imagePath, reasonOf(e)), JobFailed);
+        return say(u"%1: %2"_s.arg(source, reasonOf(e)), JobFailed);
     }
     const QString failure = publishFile(
         target,
@@ -154,15 +184,13 @@ int main(int argc, char *argv[])
         store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::OutputFile).value_or(QString());
     const bool bypassSaveAs =
         store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::BypassSaveAs) == u"1"_s;
-    const QSize paper = PaperSize::forPdfWriter(store);
-    const PdfWriterOptions options = PdfWriterOptions::read(store);
-    const std::optional<QSizeF> figure = figureSize(
-        store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::JobSize).value_or(QString()));
+    QString why;
+    const std::optional<PrintJobDescription> job = readJob(*request, store, &why);
+    if (!job)
+        return say(why, JobFailed);
     PageMetadata metadata;
-    metadata.title =
-        store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::JobTitle).value_or(QString());
-    metadata.creator =
-        store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::JobCreator).value_or(QString());
+    metadata.title = job->title;
+    metadata.creator = job->creator;
     metadata.created = PageMetadata::creationTime(qgetenv("SOURCE_DATE_EPOCH"));
 
     QString target = outputFile;
@@ -187,7 +215,9 @@ int main(int argc, char *argv[])
     if (metadata.title.isEmpty())
         metadata.title = QFileInfo(target).completeBaseName();
     try {
-        return printJob(*request, target, paper, figure, metadata, options, sender);
+        const QString source =
+            request->imagePath.isEmpty() ? u"the job's page"_s : request->imagePath;
+        return printJob(*job, source, target, metadata, sender);
     } catch (const std::bad_alloc &) {
         return say(u"memory limit reached"_s, JobFailed);
     }

@@ -6,7 +6,8 @@
 
 // The names the program and the printer program "Quillmark PDF Writer" agree
 // on: the printer's device name, its key in the per-user store, and the
-// values under that key.
+// values under that key. The key holds what the user sets and where the next
+// PDF goes; each job's own facts travel in the job (PrintJobDescription).
 namespace PdfWriterKey {
 
 inline const QString DeviceName = QStringLiteral("Quillmark PDF Writer");
@@ -24,15 +25,5 @@ inline const QString Page = QStringLiteral("Page");
 inline const QString Compression = QStringLiteral("Compression");
 inline const QString Resolution = QStringLiteral("Resolution");
 inline const QString VectorPages = QStringLiteral("VectorPages");
-
-// What the conversion tells the printer of the job it is about to print,
-// each written for every job (empty when it has nothing to say): the
-// figure's size in points, "WIDTH HEIGHT", the page's size when it is fitted
-// to the figure (an image's pixels cannot say it to a hundredth of a point);
-// the document's title and the program that made the figure, for the PDF's
-// metadata.
-inline const QString JobSize = QStringLiteral("JobSize");
-inline const QString JobTitle = QStringLiteral("JobTitle");
-inline const QString JobCreator = QStringLiteral("JobCreator");
 
 } // namespace PdfWriterKey

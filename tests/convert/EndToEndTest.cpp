@@ -67,7 +67,7 @@ protected:
     FakeCommandWindow window;
     SystemShell shell;
     IniRegistryStore registry;
-    SystemPrinterCollection printers{app.path(), registry};
+    SystemPrinterCollection printers{app.path()};
     Platform platform;
     InputList list;
 };

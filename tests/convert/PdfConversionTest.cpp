@@ -70,8 +70,14 @@ protected:
 
     // The store the printer program reads too: both follow XDG_CONFIG_HOME.
     IniRegistryStore store;
-    SystemPrinterCollection printers{stageDir, store};
-    PdfPrinterStage stage{{store, printers, [this] { return staging; }}};
+    SystemPrinterCollection printers{stageDir};
+    // The run's preferences, as it read them when it started: letter paper.
+    PdfPrinterStage stage{{store, printers, [] {
+                               PrinterPreferences letter;
+                               letter.paperName = u"letter"_s;
+                               letter.paperPoints = {612, 792};
+                               return letter;
+                           }()}};
     InputList list;
     FakeCommandWindow window;
     FakeDialogs dialogs;
@@ -118,6 +124,31 @@ TEST_F(PdfConversionTest, everyEntryBecomesAOnePagePdfOnThePrintersPaper)
               outFolder + u"/none.pdf"_s);
     ASSERT_NE(printers.current(), nullptr);
     EXPECT_EQ(printers.current()->deviceName(), u"Quillmark PDF Writer"_s);
+}
+
+TEST_F(PdfConversionTest, preferencesChangedDuringARunLeaveItsPagesAsTheRunStarted)
+{
+    images.insert(u"/eps/a.eps"_s, TestImages::jpeg({300, 150}));
+    images.insert(u"/eps/b.eps"_s, TestImages::jpeg({300, 150}));
+    list.addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
+    // Between the two jobs someone picks A4, a figure page and 72 dpi.
+    rasteriser.behaviour = [this](QString input, ErrorTrap &) {
+        if (input == u"/eps/b.eps"_s) {
+            store.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::PaperSize, u"a4"_s);
+            store.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::Page, u"figure"_s);
+            store.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::Resolution, u"72"_s);
+        }
+        return dropImage(rasteriser.pagePath, images.value(input));
+    };
+
+    finish(run.startConverting());
+
+    for (const QString &name : {u"a.pdf"_s, u"b.pdf"_s}) {
+        const PdfFacts pdf = PdfFacts::read(outFolder + u'/' + name);
+        ASSERT_TRUE(pdf.readable) << name.toStdString() << ": " << pdf.error.toStdString();
+        EXPECT_EQ(pdf.mediaBox, QSizeF(612, 792)) << name.toStdString();
+        EXPECT_EQ(pdf.imageMatrix, (QList<double>{612, 0, 0, 792, 0, 0})) << name.toStdString();
+    }
 }
 
 TEST_F(PdfConversionTest, aJobThePrinterCannotWriteIsReportedAndTheRunGoesOn)

@@ -57,8 +57,11 @@ protected:
     {
         RenderedPage page;
         page.path = image;
-        if (const QString pam = staging + u"/current.pam"_s; QFile::exists(pam))
-            page = {pam, RenderedPage::Kind::Pam, RenderedPage::Colour::Cmyk};
+        if (const QString pam = staging + u"/current.pam"_s; QFile::exists(pam)) {
+            page.path = pam;
+            page.kind = RenderedPage::Kind::Pam;
+            page.colour = RenderedPage::Colour::Cmyk;
+        }
         return page;
     }
 
@@ -78,7 +81,7 @@ protected:
     FakeDialogs dialogs;
     ErrorTrap trap{dialogs, ConversionRun::ErrorLocation.toString()};
     const std::vector<ErrorTrap::Failure> &reports = trap.failures();
-    PdfPrinterStage stage{{store, printers, [this] { return staging; }}};
+    PdfPrinterStage stage{{store, printers}};
 };
 
 TEST_F(PdfPrinterStageTest, theHandshakeRecordsThePathWholeAndNoPrompt)
@@ -125,11 +128,45 @@ TEST_F(PdfPrinterStageTest, theImageIsStretchedOverTheWholePageAsItsBytesStand)
     EXPECT_PRED_FORMAT2(sameBytes, stage.picture().pictureBytes(), landscape);
 }
 
+TEST_F(PdfPrinterStageTest, theJobCarriesThePagesFactsOnTheRunsPreferences)
+{
+    PrinterPreferences run;
+    run.paperName = u"letter"_s;
+    run.paperPoints = {612, 792};
+    run.options.page = PdfWriterOptions::Page::Figure;
+    run.options.resolution = 150;
+    PdfPrinterStage figureRun{{store, printers, run}};
+    // What the key says now is not the run's business.
+    store.createKey(PdfWriterKey::KeyPath);
+    store.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::PaperSize, u"a5"_s);
+    placeImage();
+    RenderedPage grey = page();
+    grey.kind = RenderedPage::Kind::Png;
+    grey.colour = RenderedPage::Colour::Grey;
+    grey.figurePoints = QSizeF(144.5, 72);
+    grey.title = u"Chart: one\ntwo"_s;
+    grey.creator = u"plot"_s;
+
+    finish(figureRun.handshake(output, trap));
+    EXPECT_EQ(finish(figureRun.print(output, grey, trap)), Outcome::Printed);
+
+    ASSERT_EQ(writer().described.size(), 1u);
+    const PrintJobDescription &job = writer().described[0];
+    EXPECT_EQ(job.paperName, run.paperName);
+    EXPECT_EQ(job.paperPoints, run.paperPoints);
+    EXPECT_EQ(job.options, run.options);
+    EXPECT_EQ(job.figure, grey.figurePoints);
+    EXPECT_EQ(job.title, grey.title);
+    EXPECT_EQ(job.creator, grey.creator);
+    EXPECT_EQ(job.kind, PrintJobDescription::Kind::Png);
+    EXPECT_EQ(job.colour, PrintJobDescription::Colour::Grey);
+}
+
 TEST_F(PdfPrinterStageTest, aPrinterNamedOnlyAlikeIsNotChosen)
 {
     FakePrinterCollection alike{
         {u"quillmark pdf writer"_s, u"QUILLMARK PDF WRITER"_s, u"Quillmark PDF Writer "_s}};
-    PdfPrinterStage lookalike{{store, alike, [this] { return staging; }}};
+    PdfPrinterStage lookalike{{store, alike}};
     lookalike.setJobTimeout(ShortLimits::printJob);
     placeImage();
     finish(lookalike.handshake(output, trap));
@@ -286,7 +323,7 @@ TEST_F(PdfPrinterStageTest, aHandshakeThatCannotBeWrittenIsReportedAndTheEntryNo
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
     IniRegistryStore blocked(plain.fileName() + u"/registry"_s);
-    PdfPrinterStage unrecorded{{blocked, printers, [this] { return staging; }}};
+    PdfPrinterStage unrecorded{{blocked, printers}};
     unrecorded.setJobTimeout(ShortLimits::printJob);
 
     placeImage();

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/SystemPrinterCollection.h"
-#include "platform/keystore/IniRegistryStore.h"
 #include "platform/keystore/PdfWriterKey.h"
 #include "platform/Printer.h"
 
@@ -29,8 +28,7 @@ protected:
     }
 
     QTemporaryDir folder;
-    IniRegistryStore store{folder.filePath(u"registry"_s)};
-    SystemPrinterCollection printers{folder.path(), store};
+    SystemPrinterCollection printers{folder.path()};
 };
 
 TEST_F(SystemPrinterCollectionTest, theVirtualPrinterComesFirstWhenItsProgramIsBesideTheApplication)
@@ -41,11 +39,12 @@ TEST_F(SystemPrinterCollectionTest, theVirtualPrinterComesFirstWhenItsProgramIsB
     EXPECT_EQ(names.first(), u"Quillmark PDF Writer"_s);
     EXPECT_EQ(names.count(u"Quillmark PDF Writer"_s), 1);
 
-    store.createKey(PdfWriterKey::KeyPath);
-    store.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::PaperSize, u"letter"_s);
     printers.makeCurrent(0);
     ASSERT_NE(printers.current(), nullptr);
     EXPECT_EQ(printers.current()->deviceName(), u"Quillmark PDF Writer"_s);
+    PrintJobDescription letter;
+    letter.paperPoints = {612, 792};
+    printers.current()->setJob(letter);
     printers.current()->setScaleMode(Printer::ScaleMode::Pixels);
     EXPECT_EQ(printers.current()->scaleWidth(), 2550);
 }

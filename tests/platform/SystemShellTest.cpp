@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/SystemShell.h"
-#include "platform/ChildProcess.h"
 #include "support/RunAsNobody.h"
 #include "support/TestFiles.h"
-#include "support/Wait.h"
 
-#include <csignal>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QTemporaryDir>
@@ -70,10 +67,8 @@ TEST_F(SystemShellTest, failuresMapToTheShellsCodes)
         {QString(), QString(), 2},
     };
     for (const auto &c : cases) {
-        std::shared_ptr<ChildProcess> child;
-        EXPECT_EQ(shell.shellExecute(u"open"_s, c.file, QString(), c.folder, 0, &child), c.code)
+        EXPECT_EQ(shell.shellExecute(u"open"_s, c.file, QString(), c.folder, 0), c.code)
             << c.file.toStdString() << " in " << c.folder.toStdString();
-        EXPECT_FALSE(child);
     }
 }
 
@@ -92,15 +87,15 @@ TEST_F(SystemShellTest, aProgramNobodyMayRunIsRefused)
 TEST_F(SystemShellTest, aQuotedProgramRunsInTheWorkingFolderWithPlainArguments)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"work place"_s));
-    const QString program = script(u"my program"_s, "pwd > where.txt\n"
-                                                    "printf '%s\\n' \"$@\" > arguments.txt\n"
-                                                    "exit 4\n");
-    std::shared_ptr<ChildProcess> child;
+    const QString program =
+        script(u"my program"_s, "pwd > where.txt\n"
+                                "printf '%s\\n' \"$@\" > arguments.tmp && mv arguments.tmp "
+                                "arguments.txt\n");
     const qint32 result = shell.shellExecute(u"open"_s, u'"' + program + u'"', u"\"a b\" ;rm c"_s,
-                                             path(u"work place"_s), 0, &child);
+                                             path(u"work place"_s), 0);
     EXPECT_GT(result, 32);
-    ASSERT_TRUE(child);
-    EXPECT_EQ(finish(child->waitForExit()), 4);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QFile::exists(path(u"work place/arguments.txt"_s)); }, 10000));
     EXPECT_EQ(readFile(path(u"work place/where.txt"_s)).trimmed(),
               QDir(path(u"work place"_s)).canonicalPath().toUtf8());
     // No shell read the parameters: quotes group, a ";" is just a character.
@@ -121,9 +116,7 @@ TEST_F(SystemShellTest, foldersDocumentsAndAddressesGoToTheOpener)
     };
     for (const auto &c : cases) {
         QFile::remove(path(u"opener.log"_s));
-        std::shared_ptr<ChildProcess> child;
-        EXPECT_GT(opening.shellExecute(u"open"_s, c.file, QString(), QString(), 1, &child), 32);
-        EXPECT_FALSE(child) << "the opener is never waited for";
+        EXPECT_GT(opening.shellExecute(u"open"_s, c.file, QString(), QString(), 1), 32);
         EXPECT_EQ(opened(), c.expected);
     }
 
@@ -139,88 +132,6 @@ TEST_F(SystemShellTest, withoutAnOpenerADocumentHasNoAssociation)
     EXPECT_EQ(noOpener.shellExecute(u"open"_s, path(u"document.eps"_s), QString(), QString(), 1),
               31);
     EXPECT_EQ(noOpener.shellExecute(u"open"_s, dir.path(), QString(), QString(), 1), 31);
-}
-
-TEST_F(SystemShellTest, childExitStatusesComeBackAsTheSystemReportsThem)
-{
-    const struct
-    {
-        QByteArray body;
-        int status;
-    } cases[] = {
-        {"exit 0\n", 0},
-        {"exit 7\n", 7},
-        // Only the low eight bits of an exit code reach a parent here: a
-        // program exiting with 259 is seen to end with 3, and its end is not
-        // mistaken for "still running".
-        {"exit 259\n", 3},
-        {"kill -9 $$\n", 128 + SIGKILL},
-    };
-    for (const auto &c : cases) {
-        const QString program = script(u"status"_s, c.body);
-        std::shared_ptr<ChildProcess> child;
-        ASSERT_GT(shell.shellExecute(u"open"_s, program, QString(), dir.path(), 0, &child), 32);
-        ASSERT_TRUE(child);
-        EXPECT_EQ(finish(child->waitForExit()), c.status) << c.body.constData();
-        EXPECT_TRUE(child->hasEnded());
-        EXPECT_EQ(finish(child->waitForExit()), c.status) << "a second wait ends at once";
-    }
-}
-
-TEST_F(SystemShellTest, theLastLineOfErrorOutputIsKept)
-{
-    const QString program =
-        script(u"noisy"_s, "echo first >&2\necho 'the reason' >&2\necho '' >&2\necho out\n"
-                           "exit 1\n");
-    std::shared_ptr<ChildProcess> child;
-    ASSERT_GT(shell.shellExecute(u"open"_s, program, QString(), dir.path(), 0, &child), 32);
-    EXPECT_EQ(finish(child->waitForExit()), 1);
-    EXPECT_EQ(child->lastErrorLine(), u"the reason"_s);
-}
-
-TEST_F(SystemShellTest, killStopsTheChildAndWhatItStarted)
-{
-    const QString program = script(u"sleeper"_s, "sleep 60 &\necho $! > sleeper.pid\nwait\n");
-    std::shared_ptr<ChildProcess> child;
-    ASSERT_GT(shell.shellExecute(u"open"_s, program, QString(), dir.path(), 0, &child), 32);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !readFile(path(u"sleeper.pid"_s)).isEmpty(); }, 10000));
-    const pid_t sleeper = readFile(path(u"sleeper.pid"_s)).trimmed().toInt();
-    child->kill();
-    EXPECT_EQ(finish(child->waitForExit()), 128 + SIGKILL);
-    // The orphaned sleep is gone, or a zombie waiting for a reaper.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            const QByteArray stat = readFile(u"/proc/%1/stat"_s.arg(sleeper));
-            return stat.isEmpty() || stat.contains(") Z ");
-        },
-        10000));
-}
-
-TEST_F(SystemShellTest, destroyingARunningChildKillsItAndAbandonsItsWaiters)
-{
-    const QString program = script(u"sleeper"_s, "echo $$ > self.pid\nexec sleep 60\n");
-    std::shared_ptr<ChildProcess> child;
-    ASSERT_GT(shell.shellExecute(u"open"_s, program, QString(), dir.path(), 0, &child), 32);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !readFile(path(u"self.pid"_s)).isEmpty(); }, 10000));
-    const QString stat =
-        u"/proc/%1/stat"_s.arg(QString::fromLatin1(readFile(path(u"self.pid"_s)).trimmed()));
-
-    bool resumed = false;
-    auto waiter = [](ChildProcess *watched, bool *flag) -> QCoro::Task<> {
-        co_await watched->waitForExit();
-        *flag = true;
-    };
-    // Never resumed, so never freed: kept reachable on purpose, so that the
-    // leak checker does not count what this test abandons by design.
-    [[maybe_unused]] static QCoro::Task<> *volatile pending = nullptr;
-    pending = new QCoro::Task<>(waiter(child.get(), &resumed));
-    child.reset();
-    // Killed and reaped: the process is gone from /proc, and the process
-    // object that reaped it deletes itself later.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(stat).isEmpty(); }, 10000));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(resumed);
 }
 
 } // namespace

@@ -41,16 +41,16 @@ class VirtualPrinterTest : public ::testing::Test
 {
 protected:
     // A stand-in for the printer program: it notes its arguments, its
-    // process id and the spooled picture, then says `complaint` and ends
-    // with `status`.
+    // process id and the spooled job, then says `complaint` and ends with
+    // `status`.
     QString standIn(int status, const QString &complaint = {}, int seconds = 0)
     {
         const QString path = folder.filePath(u"printer.sh"_s);
         const QString body = u"#!/bin/sh\n"
                              "echo $$ > '%1/pid'\n"
-                             "printf '%s\\n' \"$@\" > '%1/arguments'\n"
-                             "cp \"$2\" '%1/spooled'\n"
-                             "readlink /proc/$$/fd/3 > '%1/spool'\n"
+                             "echo $# > '%1/arguments'\n"
+                             "readlink /proc/$$/fd/0 > '%1/spool'\n"
+                             "cat > '%1/spooled'\n"
                              "sleep %2\n"
                              "printf 'a first line\\n%3\\n' >&2\n"
                              "exit %4\n"_s.arg(folder.path())
@@ -75,11 +75,16 @@ protected:
 
 TEST(PrinterScale, pixelsAt300DotsPerInchOrTwips)
 {
-    VirtualPrinter a4(u"unused"_s, QPageSize(QPageSize::A4));
+    VirtualPrinter a4(u"unused"_s);
     a4.setScaleMode(Printer::ScaleMode::Pixels);
     EXPECT_EQ(a4.scaleWidth(), 2479);
     EXPECT_EQ(a4.scaleHeight(), 3508);
-    VirtualPrinter letter(u"unused"_s, QPageSize(QPageSize::Letter));
+    // The paper is the job's, which the run's preferences give.
+    VirtualPrinter letter(u"unused"_s);
+    PrintJobDescription job;
+    job.paperName = u"letter"_s;
+    job.paperPoints = {612, 792};
+    letter.setJob(job);
     letter.setScaleMode(Printer::ScaleMode::Pixels);
     EXPECT_EQ(letter.scaleWidth(), 2550);
     EXPECT_EQ(letter.scaleHeight(), 3300);
@@ -97,24 +102,27 @@ TEST(PrinterScale, aRectangleInTwipsReachesTheDeviceInPixels)
     EXPECT_EQ(device.painted[0].target, QRectF(300, 150, 600, 300));
 }
 
-TEST_F(VirtualPrinterTest, theWholePageGoesToTheProgramInPointsWithThePictureUnchanged)
+TEST_F(VirtualPrinterTest, theJobGoesToTheProgramOnItsInputWithTheWholePageInPoints)
 {
-    VirtualPrinter printer(standIn(0), QPageSize(QPageSize::A4));
+    VirtualPrinter printer(standIn(0));
+    PrintJobDescription facts;
+    facts.title = u"Chart: one"_s;
+    facts.kind = PrintJobDescription::Kind::Jpeg;
+    printer.setJob(facts);
     auto job = printWholePage(printer, picture);
     finish(untilFinished(job));
     EXPECT_EQ(job->state(), PrintJob::State::Done);
 
-    const QStringList arguments = QString::fromUtf8(readFile(folder.filePath(u"arguments"_s)))
-                                      .split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(arguments.size(), 4);
-    EXPECT_EQ(arguments[0], u"--image"_s);
-    EXPECT_EQ(arguments[1], u"/dev/fd/3"_s);
-    EXPECT_EQ(arguments[2], u"--rect"_s);
-    EXPECT_EQ(arguments[3], u"0,0,595,842"_s);
-    EXPECT_EQ(readFile(folder.filePath(u"spooled"_s)), picture);
+    EXPECT_EQ(readFile(folder.filePath(u"arguments"_s)), "0\n");
+    QString error;
+    const auto sent = PrintJobDescription::parse(readFile(folder.filePath(u"spooled"_s)), &error);
+    ASSERT_TRUE(sent) << error.toStdString();
+    EXPECT_EQ(sent->rect, QRectF(0, 0, 595, 842));
+    EXPECT_EQ(sent->title, facts.title);
+    EXPECT_EQ(sent->page, picture);
 
-    // The picture travels in a file without a name, which goes with the
-    // job however the program ends: no spool file is ever left.
+    // The job travels in a file without a name, which goes with the job
+    // however the program ends: no spool file is ever left.
     EXPECT_TRUE(readFile(folder.filePath(u"spool"_s)).startsWith("/memfd:"));
 }
 
@@ -127,7 +135,7 @@ TEST_F(VirtualPrinterTest, theProgramRunsInAGroupOfItsOwnBoundInMemoryAsGhostscr
                           "echo $$ $(ps -o pgid= $$) > '%1/group'\n"_s.arg(folder.path())
                               .toUtf8(),
                           true));
-    VirtualPrinter printer(program, QPageSize(QPageSize::A4));
+    VirtualPrinter printer(program);
     auto job = printWholePage(printer, picture);
     finish(untilFinished(job));
 #ifdef __SANITIZE_ADDRESS__
@@ -144,25 +152,26 @@ TEST_F(VirtualPrinterTest, theProgramRunsInAGroupOfItsOwnBoundInMemoryAsGhostscr
 
 TEST_F(VirtualPrinterTest, aFailedJobCarriesTheProgramsLastLine)
 {
-    VirtualPrinter printer(standIn(1, u"cannot write /out/x.pdf: No space left on device"_s),
-                           QPageSize(QPageSize::A4));
+    VirtualPrinter printer(standIn(1, u"cannot write /out/x.pdf: No space left on device"_s));
     auto job = printWholePage(printer, picture);
     finish(untilFinished(job));
     EXPECT_EQ(job->state(), PrintJob::State::Failed);
     EXPECT_EQ(job->message(), u"cannot write /out/x.pdf: No space left on device"_s);
 }
 
-TEST_F(VirtualPrinterTest, aProgramThatCannotStartFailsTheJobAtOnce)
+TEST_F(VirtualPrinterTest, aProgramThatCannotStartFailsTheJobSayingSo)
 {
-    VirtualPrinter printer(folder.filePath(u"no-such-program"_s), QPageSize(QPageSize::A4));
+    VirtualPrinter printer(folder.filePath(u"no-such-program"_s));
     auto job = printWholePage(printer, picture);
+    finish(untilFinished(job));
     EXPECT_EQ(job->state(), PrintJob::State::Failed);
-    EXPECT_TRUE(job->message().startsWith(u"The printer program could not be started"_s));
+    EXPECT_TRUE(job->message().startsWith(u"The printer program could not be started"_s))
+        << job->message().toStdString();
 }
 
 TEST_F(VirtualPrinterTest, aPageHoldsOnePictureAndAnEmptyPageIsNoJob)
 {
-    VirtualPrinter printer(standIn(0), QPageSize(QPageSize::A4));
+    VirtualPrinter printer(standIn(0));
     EXPECT_TRUE(finish(failsWithRuntimeError(printer.endDoc())));
     printer.paintPicture(picture, "jpeg", QRectF(0, 0, 10, 10));
     EXPECT_THROW(printer.paintPicture(picture, "jpeg", QRectF(0, 0, 10, 10)), RuntimeError);
@@ -170,7 +179,7 @@ TEST_F(VirtualPrinterTest, aPageHoldsOnePictureAndAnEmptyPageIsNoJob)
 
 TEST_F(VirtualPrinterTest, aJobLeftBehindStopsItsProgram)
 {
-    VirtualPrinter printer(standIn(0, {}, 60), QPageSize(QPageSize::A4));
+    VirtualPrinter printer(standIn(0, {}, 60));
     auto job = printWholePage(printer, picture);
     ASSERT_EQ(job->state(), PrintJob::State::Printing);
     // The script notes its process id first thing; give it the moment it needs.
@@ -178,8 +187,9 @@ TEST_F(VirtualPrinterTest, aJobLeftBehindStopsItsProgram)
         [&] { return !readFile(folder.filePath(u"pid"_s)).trimmed().isEmpty(); }, 10000));
     const int pid = readFile(folder.filePath(u"pid"_s)).trimmed().toInt();
     ASSERT_GT(pid, 0);
+    // Killed at once, reaped when the event loop hears of it.
     job.reset();
-    EXPECT_NE(::kill(pid, 0), 0);
+    EXPECT_TRUE(QTest::qWaitFor([pid] { return ::kill(pid, 0) != 0; }, 10000));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/keystore/PaperSize.h"
 #include "platform/keystore/PdfWriterKey.h"
 #include "platform/keystore/PdfWriterOptions.h"
+#include "support/ScopedEnvironment.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,9 +13,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLockFile>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -97,14 +100,55 @@ TEST_F(PreferencesDialogTest, everyOptionRoundTripsThroughTheKeyAndTheDialog)
     EXPECT_EQ(paperSize(), u"a3"_s);
 }
 
-TEST_F(PreferencesDialogTest, okKeepsAPaperThatFollowsTheSystemUnpinned)
+TEST_F(PreferencesDialogTest, okWithoutChangesWritesNothingAndKeepsThePaperUnpinned)
 {
     PreferencesDialog dialog(store);
     const QStringList controls = shown(dialog);
     EXPECT_EQ(controls[0], PaperSize::label(PaperSize::nameForPdfWriter(store)));
     choose(dialog, controls, QDialogButtonBox::Ok);
-    EXPECT_EQ(store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::Page), u"paper"_s);
+    EXPECT_FALSE(store.readValue(PdfWriterKey::KeyPath, PdfWriterKey::Page));
     EXPECT_FALSE(paperSize());
+}
+
+TEST_F(PreferencesDialogTest, okWritesOnlyWhatThatWindowChangedSoNoOtherChangeIsUndone)
+{
+    PreferencesDialog first(store);
+    PreferencesDialog second(store);
+    QStringList firstControls = shown(first);
+    QStringList secondControls = shown(second);
+    // Meanwhile the command line, or a hand, sets lossless images.
+    store.createKey(PdfWriterKey::KeyPath);
+    store.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::Compression, u"lossless"_s);
+    firstControls[1] = u"150"_s;
+    choose(first, firstControls, QDialogButtonBox::Ok);
+    secondControls[0] = u"A3, 297 x 420 mm"_s;
+    secondControls[3] = u"on"_s;
+    choose(second, secondControls, QDialogButtonBox::Ok);
+
+    EXPECT_EQ(Options::read(store),
+              (Options{Options::Page::Paper, Options::Compression::Lossless, 150, true}));
+    EXPECT_EQ(paperSize(), u"a3"_s);
+}
+
+TEST_F(PreferencesDialogTest, whileAConversionRunsTheWindowSaysChangesAreForTheNextOne)
+{
+    QTemporaryDir runtime;
+    const ScopedEnvironment environment{
+        {{"XDG_RUNTIME_DIR", QFile::encodeName(runtime.path())},
+         {"XDG_CACHE_HOME", QFile::encodeName(runtime.filePath(u"cache"_s))}}};
+    const QString run = runtime.filePath(u"pressling/run-a1B2c3"_s);
+    ASSERT_TRUE(QDir().mkpath(run));
+    const auto noticeShown = [this] {
+        const PreferencesDialog dialog(store);
+        return dialog.findChild<QLabel *>(u"runNotice"_s)->isVisibleTo(&dialog);
+    };
+    EXPECT_FALSE(noticeShown()) << "a run folder without its lock";
+    {
+        QLockFile lock(run + u"/run.lock"_s);
+        ASSERT_TRUE(lock.tryLock(0));
+        EXPECT_TRUE(noticeShown());
+    }
+    EXPECT_FALSE(noticeShown()) << "the run has ended";
 }
 
 TEST_F(PreferencesDialogTest, papersByNameAndSizeAfterFitToFigure)

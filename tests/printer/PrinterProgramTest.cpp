@@ -2,8 +2,10 @@
 
 #include "platform/keystore/IniRegistryStore.h"
 #include "platform/keystore/PdfWriterKey.h"
+#include "platform/keystore/PrintJobDescription.h"
 #include "printer/WindowsEntryPoints.h"
 #include "support/PdfFacts.h"
+#include "support/TestFiles.h"
 #include "support/TestImages.h"
 #include "support/Wait.h"
 
@@ -19,6 +21,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <QTest>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -122,6 +125,14 @@ protected:
     }
 
     Ran print(const QStringList &arguments) { return finish(run(program, arguments, environment)); }
+
+    // Runs the program as Pressling does, the job on its standard input.
+    Ran printJob(const PrintJobDescription &job)
+    {
+        const QString path = placeImage(job.write(), u"job"_s);
+        return finish(
+            run(u"/bin/sh"_s, {u"-c"_s, u"exec \"$0\" < \"$1\""_s, program, path}, environment));
+    }
 
     // Runs Ghostscript's PostScript `program` into the file `name` of the test's folder.
     QString ghostscript(const QString &name, const QStringList &options, const QString &program)
@@ -576,11 +587,83 @@ TEST_F(PrinterProgramTest, withoutTheNoPromptFlagItAsksRatherThanWrites)
     EXPECT_FALSE(QFile::exists(output));
 }
 
+TEST_F(PrinterProgramTest, aJobOnStandardInputIsPrintedByItsOwnValuesNotTheKeys)
+{
+    // The key says A4 on paper; the job says letter, fitted to the figure.
+    PrintJobDescription job;
+    job.paperName = u"letter"_s;
+    job.paperPoints = {612, 792};
+    job.options.page = PdfWriterOptions::Page::Figure;
+    job.figure = QSizeF(144.5, 72.25);
+    job.title = u"Größe: 50 %\nzweite Zeile"_s;
+    job.creator = u"plot 2.1"_s;
+    job.page = TestImages::jpeg({300, 150});
+    const Ran ran = printJob(job);
+    ASSERT_EQ(ran.status, 0) << ran.complaint.toStdString();
+    EXPECT_EQ(PdfFacts::read(output).mediaBox, QSizeF(144.5, 72.25));
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(output).constData());
+    EXPECT_EQ(
+        QString::fromStdString(pdf.getTrailer().getKey("/Info").getKey("/Title").getUTF8Value()),
+        job.title);
+
+    job.options.page = PdfWriterOptions::Page::Paper;
+    ASSERT_EQ(printJob(job).status, 0);
+    EXPECT_EQ(PdfFacts::read(output).mediaBox, QSizeF(612, 792));
+}
+
+TEST_F(PrinterProgramTest, aJobThatCannotBeReadSaysWhyAndWritesNothing)
+{
+    PrintJobDescription job;
+    job.page = TestImages::jpeg({30, 20});
+    const QByteArray bytes = job.write();
+    const QString path = placeImage(bytes.left(bytes.indexOf("\n\n")), u"job"_s);
+    const Ran ran =
+        finish(run(u"/bin/sh"_s, {u"-c"_s, u"exec \"$0\" < \"$1\""_s, program, path}, environment));
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_TRUE(
+        ran.complaint.contains(u"cannot read the job: the job ends before its empty line"_s))
+        << ran.complaint.toStdString();
+    EXPECT_FALSE(QFile::exists(output));
+}
+
+TEST_F(PrinterProgramTest, aJobWhoseSenderHasEndedLeavesNoFileInTheOutputFolder)
+{
+    // A CMYK page larger than a pipe holds: the sender's write ends only
+    // once the printer is reading, long after it has noted its sender.
+    PrintJobDescription job;
+    job.kind = PrintJobDescription::Kind::Pam;
+    job.colour = PrintJobDescription::Colour::Cmyk;
+    job.page = "P7\nWIDTH 200\nHEIGHT 200\nDEPTH 4\nMAXVAL 255\nTUPLTYPE CMYK\nENDHDR\n" +
+               QByteArray(200 * 200 * 4, '\x40');
+    const QString jobFile = placeImage(job.write(), u"job"_s);
+    const QString pipe = folder.filePath(u"pipe"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // The sender starts the printer, hands it the whole job and is killed
+    // before the printer has read to the job's end.
+    const Ran sender = finish(run(u"/bin/sh"_s,
+                                  {u"-c"_s,
+                                   u"\"$0\" < \"$1\" 2> \"$1.err\" & exec 3> \"$1\"; "
+                                   "cat \"$2\" >&3; kill -9 $$"_s,
+                                   program, pipe, jobFile},
+                                  environment));
+    EXPECT_EQ(sender.status, -1);
+    // The job's end reaches the printer only with the sender's end.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return readFile(pipe + u".err"_s).contains("the program that sent the job has ended");
+        },
+        60000))
+        << readFile(pipe + u".err"_s).toStdString();
+    EXPECT_EQ(QDir(outputFolder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList());
+}
+
 TEST_F(PrinterProgramTest, aCommandLineWithoutAJobIsRefused)
 {
     for (const QStringList &arguments :
-         {QStringList{}, QStringList{u"--image"_s}, QStringList{u"--bogus"_s},
-          QStringList{u"--image"_s, u"x.jpg"_s, u"--rect"_s, u"1,2,3"_s},
+         {QStringList{u"--rect"_s, u"1,2,3,4"_s}, QStringList{u"--image"_s},
+          QStringList{u"--bogus"_s}, QStringList{u"--image"_s, u"x.jpg"_s, u"--rect"_s, u"1,2,3"_s},
           QStringList{u"--preferences"_s, u"--image"_s, u"x.jpg"_s}}) {
         EXPECT_EQ(print(arguments).status, 2) << arguments.join(u' ').toStdString();
     }

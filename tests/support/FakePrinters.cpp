@@ -8,6 +8,7 @@ QCoro::Task<std::shared_ptr<PrintJob>> FakePrinterDevice::endDoc()
 {
     auto job = std::make_shared<PrintJob>(PrintJob::State::Printing);
     jobs.push_back(job);
+    described.push_back(this->job());
     if (onJob)
         onJob(*job);
     co_return job;

@@ -32,6 +32,8 @@ public:
 
     std::vector<Painted> painted;
     std::vector<std::shared_ptr<PrintJob>> jobs;
+    // The job's facts as each document ended (setJob).
+    std::vector<PrintJobDescription> described;
     // Decides how each job goes once it is handed over; by default it stays
     // Printing until the test moves it.
     std::function<void(PrintJob &)> onJob;

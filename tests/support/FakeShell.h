@@ -18,12 +18,9 @@ public:
     };
 
     qint32 shellExecute(QString verb, QString file, QString parameters, QString folder,
-                        int showCommand, std::shared_ptr<ChildProcess> *started = nullptr,
-                        const ChildEnvironment & = {}) override
+                        int showCommand) override
     {
         calls.push_back({verb, file, parameters, folder, showCommand});
-        if (started)
-            started->reset();
         return result;
     }
 
