@@ -26,7 +26,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // EPS files made here go through the real script and the real printer
-// program, from a copy of the built program folder so the staging folder is
+// program, from a copy of the built program folder, staged in a folder of
 // this test's own.
 TEST(EndToEnd, everyEntryBecomesOnePdfPageOfThePapersSize)
 {
@@ -56,7 +56,8 @@ TEST(EndToEnd, everyEntryBecomesOnePdfPageOfThePapersSize)
     platform.shell = &shell;
     platform.registry = &registry;
     platform.printers = &printers;
-    ConversionPipeline pipeline(platform, {}, PrinterPreferences::read(registry));
+    ConversionPipeline pipeline(platform, {work.filePath(u"stage"_s), {}},
+                                PrinterPreferences::read(registry));
     pipeline.attachWindow(window);
     InputList list;
     list.addMany({work.filePath(u"tall.eps"_s), work.filePath(u"wide.figure.eps"_s)});
@@ -76,8 +77,8 @@ TEST(EndToEnd, everyEntryBecomesOnePdfPageOfThePapersSize)
     }
     EXPECT_EQ(QDir(work.filePath(u"out"_s)).entryList(QDir::Files).size(), 2);
     // Nothing is left staged once the run is over.
-    EXPECT_FALSE(QFileInfo::exists(app.filePath(u"ps/current.eps"_s)));
-    EXPECT_FALSE(QFileInfo::exists(app.filePath(u"ps/current.jpg"_s)));
+    EXPECT_FALSE(QFileInfo::exists(work.filePath(u"stage/current.eps"_s)));
+    EXPECT_FALSE(QFileInfo::exists(work.filePath(u"stage/current.jpg"_s)));
 }
 
 } // namespace
