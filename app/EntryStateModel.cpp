@@ -2,6 +2,8 @@
 
 #include "app/EntryStateModel.h"
 
+#include "inputs/InputList.h"
+
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
@@ -66,91 +68,95 @@ EntryStateModel::EntryStateModel(QObject *parent)
 void EntryStateModel::setSourceModel(QAbstractItemModel *source)
 {
     QIdentityProxyModel::setSourceModel(source);
-    m_entries.assign(size_t(source->rowCount()), {});
-    connect(source, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int first, int last) {
-                // Files added after a run begin a new batch: the old marks
-                // would only confuse it.
-                if (!m_running)
-                    for (Entry &entry : m_entries)
-                        entry = {};
-                m_entries.insert(m_entries.begin() + first, size_t(last - first + 1), {});
-                if (!m_running && rowCount() > 0)
-                    Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0));
-            });
-    connect(source, &QAbstractItemModel::rowsRemoved, this,
-            [this](const QModelIndex &, int first, int last) {
-                m_entries.erase(m_entries.begin() + first, m_entries.begin() + last + 1);
-            });
-    connect(source, &QAbstractItemModel::modelReset, this,
-            [this] { m_entries.assign(size_t(sourceModel()->rowCount()), {}); });
+    m_entries.clear();
+    connect(source, &QAbstractItemModel::rowsInserted, this, [this] {
+        // Files added after a run begin a new batch: the old marks would
+        // only confuse it. During a run they wait for the next one.
+        if (m_running || m_entries.isEmpty())
+            return;
+        m_entries.clear();
+        changedAll();
+    });
 }
 
-void EntryStateModel::changed(int row)
+EntryId EntryStateModel::idAt(int row) const
 {
-    Q_EMIT dataChanged(index(row, 0), index(row, 0),
-                       {Qt::DecorationRole, Qt::ToolTipRole, StateRole});
+    if (!sourceModel() || row < 0 || row >= rowCount())
+        return 0;
+    return sourceModel()->index(row, 0).data(InputList::EntryIdRole).value<EntryId>();
 }
 
-void EntryStateModel::runStarted(int count)
+void EntryStateModel::changed(EntryId entry)
+{
+    const auto *list = qobject_cast<const InputList *>(sourceModel());
+    const int position = list ? list->positionOf(entry) : 0;
+    if (position > 0)
+        Q_EMIT dataChanged(index(position - 1, 0), index(position - 1, 0),
+                           {Qt::DecorationRole, Qt::ToolTipRole, StateRole});
+}
+
+void EntryStateModel::changedAll()
+{
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0),
+                           {Qt::DecorationRole, Qt::ToolTipRole, StateRole});
+}
+
+void EntryStateModel::runStarted(const QList<EntryId> &entries)
 {
     m_running = true;
-    for (size_t row = 0; row < m_entries.size(); ++row)
-        m_entries[row] = {int(row) < count ? State::Waiting : State::None, {}};
-    if (rowCount() > 0)
-        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0));
+    m_entries.clear();
+    for (const EntryId entry : entries)
+        m_entries.insert(entry, {State::Waiting, {}});
+    changedAll();
 }
 
-void EntryStateModel::entryStarted(int position)
+void EntryStateModel::entryStarted(EntryId entry)
 {
-    const int row = position - 1;
-    if (row < 0 || row >= int(m_entries.size()))
-        return;
-    m_entries[size_t(row)] = {State::Converting, {}};
-    changed(row);
+    if (const auto found = m_entries.find(entry); found != m_entries.end()) {
+        *found = {State::Converting, {}};
+        changed(entry);
+    }
 }
 
-void EntryStateModel::entryFinished(bool converted, const QString &reason)
+void EntryStateModel::entryFinished(EntryId entry, bool converted, const QString &reason)
 {
-    // The row is found by its state, not by the run's position: rows removed
-    // while it converted have moved it up.
-    const QList<int> converting = rows(State::Converting);
-    if (converting.isEmpty())
-        return;
-    const int row = converting.first();
-    m_entries[size_t(row)] = {converted ? State::Converted : State::Failed,
-                              converted ? QString() : reason};
-    changed(row);
+    if (const auto found = m_entries.find(entry); found != m_entries.end()) {
+        *found = {converted ? State::Converted : State::Failed, converted ? QString() : reason};
+        changed(entry);
+    }
 }
 
 void EntryStateModel::runFinished()
 {
     m_running = false;
-    for (size_t row = 0; row < m_entries.size(); ++row) {
-        Entry &entry = m_entries[row];
-        if (entry.state == State::Waiting || entry.state == State::Converting) {
-            entry = {};
-            changed(int(row));
-        }
+    for (auto entry = m_entries.begin(); entry != m_entries.end();) {
+        if (entry->state == State::Waiting || entry->state == State::Converting)
+            entry = m_entries.erase(entry);
+        else
+            ++entry;
     }
+    changedAll();
 }
 
 EntryStateModel::State EntryStateModel::state(int row) const
 {
-    return row >= 0 && row < int(m_entries.size()) ? m_entries[size_t(row)].state : State::None;
+    return m_entries.value(idAt(row)).state;
 }
 
 QString EntryStateModel::reason(int row) const
 {
-    return row >= 0 && row < int(m_entries.size()) ? m_entries[size_t(row)].reason : QString();
+    return m_entries.value(idAt(row)).reason;
 }
 
 QList<int> EntryStateModel::rows(State state) const
 {
     QList<int> found;
-    for (size_t row = 0; row < m_entries.size(); ++row)
-        if (m_entries[row].state == state)
-            found.append(int(row));
+    if (m_entries.isEmpty())
+        return found;
+    for (int row = 0; row < rowCount(); ++row)
+        if (m_entries.value(idAt(row)).state == state)
+            found.append(row);
     return found;
 }
 

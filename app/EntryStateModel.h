@@ -2,15 +2,20 @@
 
 #pragma once
 
+#include "inputs/ListedEntry.h"
+
 #include <array>
+#include <QHash>
 #include <QIcon>
 #include <QIdentityProxyModel>
-#include <vector>
+#include <QList>
 
 // The input list as the window shows it: every row keeps its path, and once
-// a run has reached it, an icon and a tooltip for what became of it. The
-// states follow their rows when rows are removed; a list that is filled
-// anew after a run starts without them.
+// a run has reached it, an icon and a tooltip for what became of it. A mark
+// belongs to its entry, not to a row: rows removed, added or cleared while a
+// run works leave every mark on its own file, and an entry that has left the
+// list simply shows nothing. Files added after a run begin a new batch, so
+// the old marks go then.
 class EntryStateModel : public QIdentityProxyModel
 {
     Q_OBJECT
@@ -24,20 +29,20 @@ public:
         Converted,
         Failed,
     };
+
     // The state of a row as an int, for those that read it from the model.
-    static constexpr int StateRole = Qt::UserRole + 1;
+    static constexpr int StateRole = Qt::UserRole + 2;
 
     explicit EntryStateModel(QObject *parent = nullptr);
 
     void setSourceModel(QAbstractItemModel *source) override;
 
-    // A run begins: its rows wait.
-    void runStarted(int count);
-    // The run has reached the entry at `position` (1-based).
-    void entryStarted(int position);
-    // The entry being converted has its PDF, or did not get one for `reason`.
-    void entryFinished(bool converted, const QString &reason);
-    // The run is over: rows it never reached wait no more.
+    // A run begins with these entries: they wait.
+    void runStarted(const QList<EntryId> &entries);
+    void entryStarted(EntryId entry);
+    // The entry has its PDF, or did not get one for `reason`.
+    void entryFinished(EntryId entry, bool converted, const QString &reason);
+    // The run is over: entries it never reached wait no more.
     void runFinished();
 
     State state(int row) const;
@@ -55,9 +60,12 @@ private:
         QString reason;
     };
 
-    void changed(int row);
+    EntryId idAt(int row) const;
+    // Repaints the entry's row, if it is still in the list.
+    void changed(EntryId entry);
+    void changedAll();
 
     std::array<QIcon, 5> m_marks; // by State
-    std::vector<Entry> m_entries;
+    QHash<EntryId, Entry> m_entries;
     bool m_running = false;
 };

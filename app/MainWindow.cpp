@@ -90,15 +90,14 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
 
 } // namespace
 
-MainWindow::MainWindow(const Platform &platform, ConversionStages stages, QWidget *parent)
-    : QWidget(parent), m_platform(platform), m_stages(stages)
+MainWindow::MainWindow(const Platform &platform, RunStagesSource stagesForRun, QWidget *parent)
+    : QWidget(parent), m_platform(platform)
 {
     setObjectName(u"mainWindow"_s);
     m_list = new InputList(this);
     m_states = new EntryStateModel(this);
     m_states->setSourceModel(m_list);
-    m_run = new ConversionRun(
-        {*m_list, *this, *m_platform.dialogs, *m_stages.rasteriser, *m_stages.printer}, this);
+    m_run = new ConversionRun({*m_list, *this, *m_platform.dialogs, std::move(stagesForRun)}, this);
     buildLayout();
     m_skinFramework = new SkinFramework(this);
     m_outputFolder =
@@ -195,17 +194,17 @@ void MainWindow::connectCommands()
 
 void MainWindow::followRun()
 {
+    connect(m_run, &ConversionRun::runStarted, this, [this](const QList<EntryId> &entries) {
+        m_states->runStarted(entries);
+        m_startButton->setText(u"Stop Converting"_s);
+    });
     connect(m_run, &ConversionRun::entryStarted, this,
-            [this](int position, int count, const QString &) {
-                if (position == 1) {
-                    m_states->runStarted(count);
-                    m_startButton->setText(u"Stop Converting"_s);
-                }
-                m_states->entryStarted(position);
+            [this](EntryId entry, int position, int count, const QString &) {
+                m_states->entryStarted(entry);
                 setWindowTitle(u"%1 - %2 of %3"_s.arg(Title).arg(position).arg(count));
             });
     connect(m_run, &ConversionRun::entryFinished, this, [this](const EntryResult &result) {
-        m_states->entryFinished(result.converted, failureLine(result));
+        m_states->entryFinished(result.entry, result.converted, failureLine(result));
     });
     connect(m_run, &ConversionRun::runFinished, this, [this] {
         m_states->runFinished();
@@ -229,9 +228,15 @@ void MainWindow::showListMenu(const QPoint &at)
 
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *why = menu->addAction(u"Why did this fail?"_s, this, [this, row] {
-        m_platform.dialogs->messageBox(m_states->reason(row), Dialogs::BoxStyle::Information,
-                                       Title);
+    // The menu speaks of the entry under the pointer, wherever the list has
+    // moved it by the time an action is chosen.
+    const EntryId entry = row >= 0 ? m_list->idAt(row + 1) : 0;
+    QAction *why = menu->addAction(u"Why did this fail?"_s, this, [this, entry] {
+        const int position = m_list->positionOf(entry);
+        if (position == 0)
+            return;
+        m_platform.dialogs->messageBox(m_states->reason(position - 1),
+                                       Dialogs::BoxStyle::Information, Title);
     });
     why->setEnabled(m_states->state(row) == State::Failed);
     menu->addSeparator();

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/EntryStateModel.h"
-#include "convert/ConversionStages.h"
+#include "convert/RunStages.h"
 #include "platform/CommandWindow.h"
 #include "platform/Platform.h"
 
@@ -37,7 +37,8 @@ class MainWindow : public QWidget, public CommandWindow
     Q_OBJECT
 
 public:
-    MainWindow(const Platform &platform, ConversionStages stages, QWidget *parent = nullptr);
+    // `stagesForRun` makes the stages of each run as it starts.
+    MainWindow(const Platform &platform, RunStagesSource stagesForRun, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // The load sequence, run once before the window is first shown.
@@ -82,7 +83,6 @@ private:
     void restoreOwnCursors();
 
     Platform m_platform;
-    ConversionStages m_stages;
     InputList *m_list = nullptr;
     EntryStateModel *m_states = nullptr;
     QString m_lastAddedFolder;

@@ -62,6 +62,7 @@ BatchConverter::~BatchConverter() = default;
 void BatchConverter::requestStop()
 {
     m_stopRequested = true;
+    m_stop.stopAfterEntry();
     if (m_queue)
         m_queue->stop();
 }
@@ -106,19 +107,25 @@ QCoro::Task<int> BatchConverter::convert(QStringList paths)
     for (QCoro::Task<> &task : working)
         co_await task;
 
-    // Entries left waiting behind a stop leave gaps; those after them that
-    // did finish are still said.
+    // Every entry ends with its line, those a stop kept from starting too, so
+    // the output still says what became of the whole list.
     for (; m_printed < listed; ++m_printed) {
         printPassedOverBefore(m_printed);
-        if (m_results[m_printed])
-            printResult(*m_results[m_printed]);
+        if (!m_results[m_printed]) {
+            EntryResult notStarted;
+            notStarted.position = m_printed + 1;
+            notStarted.inputPath = m_list->entry(notStarted.position);
+            notStarted.reason = u"Stopped before it started"_s;
+            m_results[m_printed] = notStarted;
+            ++m_failed;
+        }
+        printResult(*m_results[m_printed]);
     }
     printPassedOverBefore(listed);
     clearProgressLine();
     const int entries = listed + int(m_passedOver.size());
-    const int missed = entries - m_converted - m_failed; // stopped before they started
     m_streams.errors << u"converted %1, failed %2, %3 s"_s.arg(m_converted)
-                            .arg(m_failed + missed)
+                            .arg(m_failed)
                             .arg(m_clock.elapsed() / 1000.0, 0, 'f', 1)
                      << Qt::endl;
     checkOutput();
@@ -137,7 +144,10 @@ QCoro::Task<> BatchConverter::work(int worker)
     }
     while (const int position = m_queue->next(worker)) {
         showProgress();
-        const EntryResult result = co_await converter.convert(position, m_list->entry(position));
+        // A named value, not a braced temporary inside the co_await: GCC 12
+        // destroys such a temporary twice.
+        ListedEntry entry{m_list->idAt(position), m_list->entry(position)};
+        const EntryResult result = co_await converter.convert(position, std::move(entry), m_stop);
         m_queue->finished(position);
         finish(position, result);
     }

@@ -4,6 +4,7 @@
 
 #include "convert/ConversionStages.h"
 #include "convert/EntryConverter.h"
+#include "core/StopToken.h"
 
 #include <functional>
 #include <memory>
@@ -97,6 +98,7 @@ private:
     int m_converted = 0;
     int m_failed = 0;
     bool m_stopRequested = false;
+    StopToken m_stop;
     bool m_progressShown = false;
     bool m_outputFailed = false;
 };

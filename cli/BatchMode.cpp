@@ -5,10 +5,11 @@
 #include "cli/BatchConverter.h"
 #include "cli/CommandLine.h"
 #include "cli/ConsoleDialogs.h"
-#include "cli/PrivatePipeline.h"
 #include "cli/StopSignal.h"
 #include "convert/OutputFolderCheck.h"
+#include "convert/PrivatePipeline.h"
 #include "core/OutputFolderSetting.h"
+#include "platform/keystore/PrinterPreferences.h"
 #include "platform/SystemServices.h"
 
 #include <algorithm>
@@ -29,6 +30,19 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Said once for the whole batch, however many workers find the same.
+void sayGsRunsItself(const QString &why)
+{
+    static bool said = false;
+    if (said)
+        return;
+    said = true;
+    std::fprintf(stderr,
+                 "pressling: the Ghostscript worker cannot be used (%s); Ghostscript runs "
+                 "once per file\n",
+                 why.toLocal8Bit().constData());
+}
 
 // The folder text the PDF names are built on: a folder given on the command
 // line gets its "/" (the window's chooser does the same); the stored text is
@@ -125,8 +139,9 @@ int runBatchMode(int &, char **argv, const CommandLineRequest &request)
     // its own, so it never crosses the window, another command line or
     // another worker. The workers are child processes doing the work, so one
     // event loop drives them all.
-    const PdfWriterOptions options =
-        request.outputOptions(PdfWriterOptions::read(*system.registry));
+    // The printer preferences are read once, for every worker alike.
+    PrinterPreferences preferences = PrinterPreferences::read(*system.registry);
+    preferences.options = request.outputOptions(preferences.options);
     // The workers are made once the list is known: one per file at most,
     // and no more than can help (each takes its time to start).
     std::vector<std::unique_ptr<PrivatePipeline>> pipelines;
@@ -136,7 +151,8 @@ int runBatchMode(int &, char **argv, const CommandLineRequest &request)
             errors << "pressling: " << count.note << Qt::endl;
         QList<ConversionStages> stages;
         for (int i = 0; i < count.workers; ++i) {
-            pipelines.push_back(std::make_unique<PrivatePipeline>(system, options));
+            pipelines.push_back(
+                std::make_unique<PrivatePipeline>(system, preferences, sayGsRunsItself));
             if (const QString notice = pipelines.back()->notice(); i == 0 && !notice.isEmpty())
                 errors << "pressling: " << notice << Qt::endl;
             if (const QString why = pipelines.back()->error(); !why.isEmpty()) {

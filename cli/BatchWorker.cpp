@@ -2,7 +2,7 @@
 
 #include "cli/BatchWorker.h"
 
-#include "convert/ConversionRun.h"
+#include "convert/ConversionSteps.h"
 #include "core/ErrorTrap.h"
 
 BatchWorker::BatchWorker(ConversionStages stages, QString outputFolderText)
@@ -29,12 +29,14 @@ void BatchWorker::end()
     m_begun = false;
 }
 
-QCoro::Task<EntryResult> BatchWorker::convert(int position, QString inputPath)
+QCoro::Task<EntryResult> BatchWorker::convert(int position, ListedEntry entry,
+                                              const StopToken &stop)
 {
     // The steps carry the window's location, so a failed line names the
     // same step the window's error box would.
-    ErrorTrap trap = ErrorTrap::recording(ConversionRun::ErrorLocation.toString(), m_lifetime);
-    EntryResult result = co_await m_converter.convert(inputPath, m_outputFolderText, trap);
+    ErrorTrap trap = ErrorTrap::recording(ConvertErrorLocation.toString(), m_lifetime);
+    EntryResult result =
+        co_await m_converter.convert(std::move(entry), m_outputFolderText, trap, stop);
     result.position = position;
     co_return result;
 }

@@ -9,6 +9,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+class StopToken;
+
 // One of the batch's workers: an EntryConverter over stages of its own, fed
 // one entry at a time, so the workers can share one list in whatever order
 // they finish. A failure is recorded for the entry's line, never shown.
@@ -25,7 +27,9 @@ public:
     QString begin();
     void end();
 
-    QCoro::Task<EntryResult> convert(int position, QString inputPath);
+    // Converts the entry at `position` of the list; `stop` says when to
+    // give it up at once.
+    QCoro::Task<EntryResult> convert(int position, ListedEntry entry, const StopToken &stop);
 
 private:
     EntryConverter m_converter;

@@ -7,6 +7,7 @@
 #include "convert/PrinterStage.h"
 #include "convert/SameNameOutputs.h"
 #include "core/ErrorTrap.h"
+#include "core/StopToken.h"
 #include "inputs/InputList.h"
 #include "platform/CommandWindow.h"
 
@@ -35,11 +36,14 @@ void appendListed(QString &text, const QStringList &lines)
 // "Converted 27 of 30 files.", one line per file that got no PDF, with the
 // reason, and one per PDF that a later entry of the same name replaced: a
 // failed run must never look like a finished one.
-QString summary(int converted, int total, const std::vector<EntryResult> &failed,
+QString summary(int converted, int total, int notStarted, const std::vector<EntryResult> &failed,
                 const QStringList &sameName)
 {
     QString text = u"Converted %1 of %2 %3."_s.arg(converted).arg(total).arg(
         total == 1 ? u"file"_s : u"files"_s);
+    if (notStarted > 0)
+        text += u" %1 of them %2 not started."_s.arg(notStarted)
+                    .arg(notStarted == 1 ? u"was"_s : u"were"_s);
     if (!failed.empty()) {
         text += u"\r\rThese files got no PDF:"_s;
         QStringList lines;
@@ -63,27 +67,27 @@ QString failureLine(const EntryResult &result)
 }
 
 ConversionRun::ConversionRun(Parts parts, QObject *parent)
-    : QObject(parent), m_parts(parts), m_converter(parts.rasteriser, parts.printer)
+    : QObject(parent), m_parts(std::move(parts))
 {}
+
+ConversionRun::~ConversionRun() = default;
 
 void ConversionRun::requestStop()
 {
-    if (m_stop == Stop::No)
-        m_stop = Stop::AfterEntry;
+    if (m_stop)
+        m_stop->stopAfterEntry();
 }
 
 void ConversionRun::stopNow()
 {
-    if (!m_running)
-        return;
-    m_stop = Stop::Now;
-    m_converter.cancel();
+    if (m_running && m_stop)
+        m_stop->stopNow();
 }
 
 QCoro::Task<> ConversionRun::askToStop()
 {
-    // The window stays live under its boxes, so the button can be pressed
-    // again while the question is up: one question is enough.
+    // The question is modal, but its answer may come after the run has
+    // ended by itself: a Yes then stops nothing.
     if (m_askingToStop)
         co_return;
     m_askingToStop = true;
@@ -103,40 +107,58 @@ QCoro::Task<> ConversionRun::startConverting()
         co_await askToStop();
         co_return;
     }
-    auto &[list, window, dialogs, rasteriser, printer] = m_parts;
-
+    InputList &list = m_parts.list;
+    CommandWindow &window = m_parts.window;
+    Dialogs &dialogs = m_parts.dialogs;
     ErrorTrap trap(dialogs, ErrorLocation.toString(), m_lifetime);
     if (list.count() == 0) {
         co_await dialogs.messageBox(u"No files added."_s, Dialogs::BoxStyle::OkOnly, Title);
         co_return;
     }
-
+    // The run converts the list and the output folder as they are now; what
+    // is edited while it works is for the next run.
+    const Snapshot snapshot{list.snapshot(), window.outputFolderText()};
+    m_running = true;
+    // The run's own stages, folders and printer preferences, made now.
+    m_stages = m_parts.stagesForRun();
+    const ConversionStages stages = m_stages->stages();
+    QString refusal = m_stages->error();
     // A folder that cannot take the PDFs would fail every entry alike.
-    const QString folderText = printer.folderTextForRun(window.outputFolderText());
-    if (const QString why = printer.checkOutputFolder(folderText); !why.isEmpty()) {
-        co_await dialogs.messageBox(why, Dialogs::BoxStyle::Warning, Title);
-        co_return;
+    QString folderText;
+    if (refusal.isEmpty()) {
+        folderText = stages.printer->folderTextForRun(snapshot.outputFolderText);
+        refusal = stages.printer->checkOutputFolder(folderText);
     }
-
-    const QString refusal = m_converter.beginRun();
+    if (refusal.isEmpty()) {
+        m_stages->attachWindow(window);
+        m_converter = std::make_unique<EntryConverter>(*stages.rasteriser, *stages.printer);
+        refusal = m_converter->beginRun();
+        if (!refusal.isEmpty())
+            m_converter.reset();
+    }
     if (!refusal.isEmpty()) {
+        m_stages.reset();
+        m_running = false;
         co_await dialogs.messageBox(refusal, Dialogs::BoxStyle::Warning, Title);
         co_return;
     }
-    m_running = true;
-    m_stop = Stop::No;
-
-    // The run converts the list and the output folder as they are now; what
-    // is edited while it works is for the next run.
-    const Snapshot snapshot{list.entries(), folderText};
-    const int n = int(snapshot.entries.size());
+    m_stop = std::make_unique<StopToken>();
+    const Snapshot run{snapshot.entries, folderText};
+    const int n = int(run.entries.size());
+    QList<EntryId> ids;
+    ids.reserve(n);
+    for (const ListedEntry &entry : run.entries)
+        ids.append(entry.id);
+    Q_EMIT runStarted(ids);
     int converted = 0;
+    int finished = 0;
     std::vector<EntryResult> failed;
     SameNameOutputs sameName;
-    for (int i = 1; i <= n && m_stop == Stop::No; ++i) {
-        const EntryResult result = co_await convertEntry(i, snapshot, trap);
+    for (int i = 1; i <= n && !m_stop->stopping(); ++i) {
+        const EntryResult result = co_await convertEntry(i, run, trap);
         if (trap.ended())
             co_return;
+        ++finished;
         if (result.converted) {
             ++converted;
             sameName.made(result.inputPath, result.outputPath);
@@ -144,14 +166,12 @@ QCoro::Task<> ConversionRun::startConverting()
             failed.push_back(result);
         Q_EMIT entryFinished(result);
     }
-
     // A stop question still open would stop nothing any more; its answer
     // may come a moment later, and the next run may ask again.
     m_stopQuestion.close();
     m_askingToStop = false;
-    m_converter.endRun();
-    m_running = false;
-    const bool stopped = m_stop != Stop::No;
+    const bool stopped = m_stop->stopping();
+    endRun();
     co_await trap.step(ConvertStep::ResetPointer,
                        [&] { window.setMousePointer(CommandWindow::DefaultPointer); });
     co_await trap.step(ConvertStep::ResetProgress, [&] { window.setProgress(0); });
@@ -159,7 +179,8 @@ QCoro::Task<> ConversionRun::startConverting()
         co_return;
     Q_EMIT runFinished(stopped);
     const bool done = !stopped && converted == n && sameName.lines().isEmpty();
-    QString report = done ? u"Done."_s : summary(converted, n, failed, sameName.lines());
+    QString report =
+        done ? u"Done."_s : summary(converted, n, n - finished, failed, sameName.lines());
     if (stopped)
         report.prepend(u"Conversion stopped.\r\r"_s);
     const auto answer = co_await dialogs.report(
@@ -169,23 +190,32 @@ QCoro::Task<> ConversionRun::startConverting()
         Q_EMIT outputFolderWanted(outputFolderOf(folderText));
 }
 
+void ConversionRun::endRun()
+{
+    m_converter->endRun();
+    m_converter.reset();
+    // The run's folders go with its stages, and the processes they started.
+    m_stages.reset();
+    m_stop.reset();
+    m_running = false;
+}
+
 QCoro::Task<EntryResult> ConversionRun::convertEntry(int i, const Snapshot &snapshot,
                                                      ErrorTrap &trap)
 {
     CommandWindow &window = m_parts.window;
     const int n = int(snapshot.entries.size());
-    QString inputPath;
+    ListedEntry entry;
     trap.clearFailures();
-
     co_await trap.step(ConvertStep::ShowBusyPointer,
                        [&] { window.setMousePointer(CommandWindow::BusyPointer); });
     co_await trap.step(ConvertStep::ShowProgress, [&] { window.setProgress(100.0 * i / n); });
-    co_await trap.step(ConvertStep::ReadEntry, [&] { inputPath = snapshot.entries.at(i - 1); });
+    co_await trap.step(ConvertStep::ReadEntry, [&] { entry = snapshot.entries.at(i - 1); });
     if (trap.ended())
         co_return EntryResult{};
-    Q_EMIT entryStarted(i, n, inputPath);
-
-    EntryResult result = co_await m_converter.convert(inputPath, snapshot.outputFolderText, trap);
+    Q_EMIT entryStarted(entry.id, i, n, entry.path);
+    EntryResult result =
+        co_await m_converter->convert(entry, snapshot.outputFolderText, trap, *m_stop);
     if (trap.ended())
         co_return result;
     result.position = i;

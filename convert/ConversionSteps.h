@@ -2,6 +2,12 @@
 
 #pragma once
 
+#include <QStringView>
+
+// The name the "Application Error" box gives the conversion, whichever front
+// end runs it, so a command-line failure names the step the window would.
+inline constexpr QStringView ConvertErrorLocation = u"PushButton2_Click";
+
 // The steps of "Start Converting To PDF" that can fail, by the numbers its
 // error box and the command line's failed lines show. The run, the printer
 // stage and the rasteriser stage all report under these numbers.

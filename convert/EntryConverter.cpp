@@ -7,6 +7,7 @@
 #include "convert/PrinterStage.h"
 #include "convert/RasteriserStage.h"
 #include "core/ErrorTrap.h"
+#include "core/StopToken.h"
 
 #include <utility>
 
@@ -18,7 +19,6 @@ EntryConverter::EntryConverter(RasteriserStage &rasteriser, PrinterStage &printe
 
 QString EntryConverter::beginRun()
 {
-    m_cancelled = false;
     return m_rasteriser.beginRun();
 }
 
@@ -27,9 +27,13 @@ void EntryConverter::endRun()
     m_rasteriser.endRun();
 }
 
-void EntryConverter::cancel()
+EntryConverter::~EntryConverter()
 {
-    m_cancelled = true;
+    QObject::disconnect(m_stopHeard);
+}
+
+void EntryConverter::stopWorkingStage()
+{
     // Only the stage that is working is told: an idle one has no entry to
     // give up and must not carry the cancel over to a later entry.
     switch (std::exchange(m_working, Working::Nothing)) {
@@ -44,13 +48,18 @@ void EntryConverter::cancel()
     }
 }
 
-QCoro::Task<EntryResult> EntryConverter::convert(QString inputPath, QString outputFolderText,
-                                                 ErrorTrap &trap)
+QCoro::Task<EntryResult> EntryConverter::convert(ListedEntry entry, QString outputFolderText,
+                                                 ErrorTrap &trap, const StopToken &stop)
 {
     const ErrorTrap::Scope scope(trap, m_lifetime);
+    const QString inputPath = entry.path;
     EntryResult result;
+    result.entry = entry.id;
     result.inputPath = inputPath;
     m_working = Working::Nothing;
+    QObject::disconnect(m_stopHeard);
+    m_stopHeard =
+        QObject::connect(&stop, &StopToken::stoppedNow, &stop, [this] { stopWorkingStage(); });
 
     // A run whose folders have gone stages nothing more; each entry says why.
     const QString lost = m_rasteriser.whyFoldersLost();
@@ -70,14 +79,14 @@ QCoro::Task<EntryResult> EntryConverter::convert(QString inputPath, QString outp
         if (trap.ended())
             co_return result;
         std::optional<RenderedPage> page;
-        if (!m_cancelled) {
+        if (!stop.stoppingNow()) {
             m_working = Working::Rasteriser;
             page = co_await m_rasteriser.rasterise(inputPath, trap);
             if (trap.ended())
                 co_return result;
             m_working = Working::Nothing;
         }
-        if (page && !m_cancelled) {
+        if (page && !stop.stoppingNow()) {
             m_working = Working::Printer;
             const auto outcome = co_await m_printer.print(result.outputPath, *page, trap);
             if (trap.ended())
@@ -87,7 +96,7 @@ QCoro::Task<EntryResult> EntryConverter::convert(QString inputPath, QString outp
             if (outcome == PrinterStage::Outcome::NoImage)
                 page.reset();
         }
-        if (!page && !m_cancelled && trap.failures().empty()) {
+        if (!page && !stop.stoppingNow() && trap.failures().empty()) {
             result.reason = m_rasteriser.whyNoImage().isEmpty()
                                 ? u"The rasterising script made no image."_s
                                 : m_rasteriser.whyNoImage();
@@ -98,8 +107,7 @@ QCoro::Task<EntryResult> EntryConverter::convert(QString inputPath, QString outp
         result.reason = failures.front().description;
     }
     if (!result.converted && result.reason.isEmpty())
-        result.reason = m_cancelled ? u"Stopped."_s : u"No PDF was made."_s;
-    // A cancel that came between two entries is the next one's.
-    m_cancelled = false;
+        result.reason = stop.stoppingNow() ? u"Stopped."_s : u"No PDF was made."_s;
+    QObject::disconnect(m_stopHeard);
     co_return result;
 }

@@ -3,18 +3,22 @@
 #pragma once
 
 #include "core/Lifetime.h"
+#include "inputs/ListedEntry.h"
 
 #include <QCoro/QCoroTask>
+#include <QMetaObject>
 #include <QString>
 
 class ErrorTrap;
+class StopToken;
 class PrinterStage;
 class RasteriserStage;
 
 // What became of one entry: its PDF, or the step that failed and why.
 struct EntryResult
 {
-    int position = 0; // in the run's list, from 1
+    EntryId entry = 0; // which entry of the list, wherever it stands now
+    int position = 0;  // in the run's list, from 1
     QString inputPath;
     QString outputPath; // the PDF's path, made or not
     bool converted = false;
@@ -35,20 +39,21 @@ class EntryConverter
 {
 public:
     EntryConverter(RasteriserStage &rasteriser, PrinterStage &printer);
+    ~EntryConverter();
+    EntryConverter(const EntryConverter &) = delete;
+    EntryConverter &operator=(const EntryConverter &) = delete;
 
     // "" when a run may begin; otherwise why not, for the user to read.
     QString beginRun();
     void endRun();
 
-    // Converts `inputPath` into a PDF in the folder `outputFolderText` names.
+    // Converts the entry into a PDF in the folder `outputFolderText` names.
     // The entry's failure is the first the trap holds since its caller last
-    // cleared it, so the caller's own steps before this one count too.
-    QCoro::Task<EntryResult> convert(QString inputPath, QString outputFolderText, ErrorTrap &trap);
-
-    // Gives up the entry at work, or the next one when none is, at once: the
-    // stage at work stops, nothing after it starts, and the entry ends
-    // without a PDF, "Stopped.".
-    void cancel();
+    // cleared it, so the caller's own steps before this one count too. When
+    // `stop` says "now", the stage at work gives up at once, nothing after it
+    // starts, and the entry ends without a PDF, "Stopped.".
+    QCoro::Task<EntryResult> convert(ListedEntry entry, QString outputFolderText, ErrorTrap &trap,
+                                     const StopToken &stop);
 
 private:
     // The stage the entry waits for: the one a cancel interrupts.
@@ -59,9 +64,12 @@ private:
         Printer,
     };
 
+    // Tells the stage at work, if any, to give up its entry.
+    void stopWorkingStage();
+
     RasteriserStage &m_rasteriser;
     PrinterStage &m_printer;
     Working m_working = Working::Nothing;
-    bool m_cancelled = false;
+    QMetaObject::Connection m_stopHeard;
     Lifetime m_lifetime;
 };

@@ -26,16 +26,6 @@ namespace {
 const QString LockName = u"run.lock"_s;
 const QString GroupsName = u"groups"_s;
 
-// The paper name as the user stored it, if any, so the run's key follows
-// the same rule (stored name, else the system's paper) as the user's. The
-// run's key must exist first: the store refuses a value for a missing key.
-QString copyPaper(const RegistryStore &from, RegistryStore &to)
-{
-    if (const auto paper = from.readValue(PdfWriterKey::KeyPath, PdfWriterKey::PaperSize))
-        return to.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::PaperSize, *paper);
-    return {};
-}
-
 // Why the runtime folder is not this user's alone, as its owner makes it
 // for a session; "" when it is.
 QString whyNotOurs(const QString &runtime)
@@ -82,7 +72,7 @@ QString PrivateRun::base(QString *notice)
     return fallback;
 }
 
-PrivateRun::PrivateRun(const RegistryStore &userKey, const PdfWriterOptions &options)
+PrivateRun::PrivateRun(const PrinterPreferences &preferences)
 {
     m_base = HeldFolder::open(base(&m_notice), HeldFolder::Missing::Create, &m_error);
     if (!m_base.isHeld()) {
@@ -116,10 +106,11 @@ PrivateRun::PrivateRun(const RegistryStore &userKey, const PdfWriterOptions &opt
     if (!m_key.isHeld())
         return;
     IniRegistryStore key(keyFolder());
-    if (QString why = options.write(key); !why.isEmpty())
+    if (QString why = preferences.options.write(key); !why.isEmpty())
         m_error = why;
     else
-        m_error = copyPaper(userKey, key);
+        m_error =
+            key.writeValue(PdfWriterKey::KeyPath, PdfWriterKey::PaperSize, preferences.paperName);
 }
 
 PrivateRun::~PrivateRun()

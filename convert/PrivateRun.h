@@ -3,19 +3,18 @@
 #pragma once
 
 #include "platform/HeldFolder.h"
-#include "platform/keystore/PdfWriterOptions.h"
+#include "platform/keystore/PrinterPreferences.h"
 
 #include <memory>
 #include <QString>
 
 class QLockFile;
-class RegistryStore;
 
 // The folders of a run that shares nothing with any other: a staging folder
 // and a printer key of its own, inside one folder made for this user alone
 // under $XDG_RUNTIME_DIR/pressling/ (else $XDG_CACHE_HOME/pressling/runs/).
-// The user's stored printer preferences are copied into the run's key when
-// it starts, so changes made while it runs do not reach it.
+// The run's printer preferences are written into the run's key when it
+// starts, so changes the user makes while it runs do not reach it.
 //
 // The folder is made once and held (see HeldFolder): its files are reached
 // through its handle, and a folder removed or put elsewhere meanwhile is
@@ -25,9 +24,8 @@ class RegistryStore;
 class PrivateRun
 {
 public:
-    // `userKey`: the user's own printer key, whose preferences the run
-    // starts from; `options`: the run's output options.
-    PrivateRun(const RegistryStore &userKey, const PdfWriterOptions &options);
+    // `preferences`: the printer's, as the run read them when it began.
+    explicit PrivateRun(const PrinterPreferences &preferences);
     ~PrivateRun();
     PrivateRun(const PrivateRun &) = delete;
     PrivateRun &operator=(const PrivateRun &) = delete;

@@ -4,6 +4,8 @@
 
 #include "platform/RuntimeError.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 InputList::InputList(QObject *parent) : QAbstractListModel(parent) {}
@@ -20,10 +22,33 @@ QString InputList::entry(int position) const
     return m_paths.at(position - 1);
 }
 
+QList<ListedEntry> InputList::snapshot() const
+{
+    QList<ListedEntry> entries;
+    entries.reserve(m_paths.size());
+    for (qsizetype row = 0; row < m_paths.size(); ++row)
+        entries.append({m_ids[size_t(row)], m_paths.at(row)});
+    return entries;
+}
+
+EntryId InputList::idAt(int position) const
+{
+    checkPosition(position);
+    return m_ids[size_t(position - 1)];
+}
+
+int InputList::positionOf(EntryId id) const
+{
+    // Ids only grow along the list, so the row is found by halving.
+    const auto found = std::lower_bound(m_ids.begin(), m_ids.end(), id);
+    return found != m_ids.end() && *found == id ? int(found - m_ids.begin()) + 1 : 0;
+}
+
 void InputList::add(const QString &path)
 {
     beginInsertRows(QModelIndex(), count(), count());
     m_paths.append(path);
+    m_ids.push_back(++m_lastId);
     endInsertRows();
 }
 
@@ -33,6 +58,8 @@ void InputList::addMany(const QStringList &paths)
         return;
     beginInsertRows(QModelIndex(), count(), count() + static_cast<int>(paths.size()) - 1);
     m_paths.append(paths);
+    for (qsizetype k = 0; k < paths.size(); ++k)
+        m_ids.push_back(++m_lastId);
     endInsertRows();
 }
 
@@ -41,6 +68,7 @@ void InputList::remove(int position)
     checkPosition(position);
     beginRemoveRows(QModelIndex(), position - 1, position - 1);
     m_paths.removeAt(position - 1);
+    m_ids.erase(m_ids.begin() + (position - 1));
     endRemoveRows();
 }
 
@@ -50,6 +78,7 @@ void InputList::clear()
         return;
     beginResetModel();
     m_paths.clear();
+    m_ids.clear();
     endResetModel();
 }
 
@@ -64,6 +93,8 @@ QVariant InputList::data(const QModelIndex &index, int role) const
         return {};
     if (role == Qt::DisplayRole)
         return m_paths.at(index.row());
+    if (role == EntryIdRole)
+        return QVariant::fromValue(m_ids[size_t(index.row())]);
     return {};
 }
 

@@ -2,8 +2,13 @@
 
 #pragma once
 
+#include "inputs/ListedEntry.h"
+
 #include <QAbstractListModel>
+#include <QList>
 #include <QStringList>
+
+#include <vector>
 
 // The files the next conversion will process, in the order they were added.
 // The rows of this model are the list itself: the view shows them and the
@@ -22,6 +27,13 @@ public:
     // The whole list as it is now: what a run converts, whatever is edited
     // while it works.
     QStringList entries() const { return m_paths; }
+    QList<ListedEntry> snapshot() const;
+    EntryId idAt(int position) const;
+    // Where the entry stands now, from 1; 0 once it has left the list.
+    int positionOf(EntryId id) const;
+
+    // The role under which data() gives a row's EntryId.
+    static constexpr int EntryIdRole = Qt::UserRole + 1;
 
     void add(const QString &path);
     // Appends many paths in one step: views with 100,000 rows stay smooth.
@@ -37,4 +49,6 @@ private:
     void checkPosition(int position) const;
 
     QStringList m_paths;
+    std::vector<EntryId> m_ids; // beside m_paths, row for row
+    EntryId m_lastId = 0;
 };

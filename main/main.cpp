@@ -5,7 +5,7 @@
 #include "app/WidgetDialogs.h"
 #include "cli/BatchMode.h"
 #include "cli/CommandLine.h"
-#include "convert/ConversionPipeline.h"
+#include "convert/PrivatePipeline.h"
 #include "platform/keystore/Display.h"
 #include "platform/keystore/PrinterPreferences.h"
 #include "platform/keystore/UserFolders.h"
@@ -73,12 +73,16 @@ int main(int argc, char *argv[])
     auto dialogs = std::make_unique<WidgetDialogs>();
     WidgetDialogs &widgetDialogs = *dialogs;
     SystemServices services(std::move(dialogs), systemPrintService());
-    ConversionPipeline pipeline(services.platform(), {},
-                                PrinterPreferences::read(*services.platform().registry));
-    MainWindow window(services.platform(), pipeline.stages());
+    // Each run has a folder of its own and reads the printer's preferences
+    // as it starts: another window or a command-line run may convert beside
+    // it, and a preference changed while it works is for the next run.
+    const Platform &system = services.platform();
+    MainWindow window(system, [&system] {
+        return std::make_unique<PrivatePipeline>(system,
+                                                 PrinterPreferences::read(*system.registry));
+    });
     widgetDialogs.setFolderStart([&window] { return window.outputFolderText(); });
     widgetDialogs.setFilesStart([&window] { return window.lastAddedFolder(); });
-    pipeline.attachWindow(window);
     window.load();
     window.show();
     return app.exec();

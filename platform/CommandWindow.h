@@ -4,9 +4,9 @@
 
 #include <QString>
 
-// The main window as the commands see it. The conversion run and the list
-// commands live in the core and reach the window only through this, so that
-// the command-line mode can drive them without any window at all.
+// The main window as the commands see it. The conversion run (convert/) and
+// the list commands (inputs/) reach the window only through this, so that
+// they carry no widget and a test can drive them with a fake window.
 class CommandWindow
 {
 public:

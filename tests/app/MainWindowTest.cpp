@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <QContextMenuEvent>
+#include <QCoro/QCoroSignal>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -153,7 +154,7 @@ TEST_F(MainWindowTest, theClosingBoxListsUpToFifteenFilesThatGotNoPdf)
     for (int k = 1; k <= 17; ++k) {
         window->inputList().add(u"/eps/bad%1.eps"_s.arg(k));
         if (k <= 15)
-            listed += u"\r/eps/bad%1.eps - No PDF was made."_s.arg(k);
+            listed += u"\r/eps/bad%1.eps - The rasterising script made no image."_s.arg(k);
     }
     QTest::mouseClick(control<QPushButton>("startButton"), Qt::LeftButton);
     EXPECT_EVENTUALLY_EQ(dialogs.messages(),
@@ -311,6 +312,86 @@ TEST_F(MainWindowTest, rowsShowWhatTheRunMadeOfThemAndTheFailedOnesSayWhy)
     EXPECT_EQ(entries(window->inputList()), (QStringList{u"/eps/a.eps"_s, u"/eps/c.eps"_s}));
     menuAction(0, u"Remove converted"_s);
     EXPECT_EQ(window->inputList().count(), 0);
+}
+
+// Marks, "Why did this fail?" and "Remove converted/failed" follow the files
+// the run converted, not the rows they stood in when it began.
+TEST_F(MainWindowTest, marksFollowTheirFilesWhateverTheListDoesDuringARun)
+{
+    Gate held;
+    held.close();
+    rasteriser.behaviour = [&held](QString input, ErrorTrap &trap) -> QCoro::Task<bool> {
+        if (input.endsWith(u"held.eps"_s) && !held.isOpen())
+            co_await qCoro(&held, &Gate::opened);
+        if (!input.contains(u"bad"_s))
+            co_return true;
+        co_await trap.fail(152, u"cannot read "_s + input);
+        co_return false;
+    };
+    auto *view = control<QTreeView>("inputListView");
+    const auto stateOf = [&](const QString &path) {
+        const int position = window->inputList().entries().indexOf(path);
+        return position < 0 ? State::None
+                            : State(view->model()
+                                        ->index(position, 0)
+                                        .data(EntryStateModel::StateRole)
+                                        .toInt());
+    };
+    const auto clickRow = [&](int row) {
+        const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    };
+
+    // A row above the running entry deleted and a file added during the run.
+    window->inputList().addMany(
+        {u"/eps/bad1.eps"_s, u"/eps/a.eps"_s, u"/eps/bad-held.eps"_s, u"/eps/b.eps"_s});
+    QTest::mouseClick(control<QPushButton>("startButton"), Qt::LeftButton);
+    EXPECT_EVENTUALLY_EQ(rasteriser.inputs.size(), 3);
+    clickRow(0);
+    QTest::keyClick(view, Qt::Key_Delete);
+    window->inputList().add(u"/eps/late.eps"_s);
+    held.open();
+    EXPECT_EVENTUALLY(!window->conversionRun().isRunning());
+    EXPECT_EQ(window->inputList().entries(), (QStringList{u"/eps/a.eps"_s, u"/eps/bad-held.eps"_s,
+                                                          u"/eps/b.eps"_s, u"/eps/late.eps"_s}));
+    EXPECT_EQ(stateOf(u"/eps/a.eps"_s), State::Converted);
+    EXPECT_EQ(stateOf(u"/eps/bad-held.eps"_s), State::Failed);
+    EXPECT_EQ(stateOf(u"/eps/b.eps"_s), State::Converted);
+    EXPECT_EQ(stateOf(u"/eps/late.eps"_s), State::None);
+
+    const auto menuAction = [&](int row, const QString &text) {
+        const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &click);
+        auto *menu = window->findChild<QMenu *>();
+        for (QAction *action : menu->actions())
+            if (action->text() == text && action->isEnabled())
+                action->trigger();
+        delete menu;
+    };
+    menuAction(1, u"Why did this fail?"_s);
+    EXPECT_EQ(dialogs.messages().constLast(),
+              u"/eps/bad-held.eps - cannot read /eps/bad-held.eps"_s);
+    menuAction(0, u"Remove converted"_s);
+    EXPECT_EQ(window->inputList().entries(),
+              (QStringList{u"/eps/bad-held.eps"_s, u"/eps/late.eps"_s}));
+
+    // The list cleared and filled again with the same names during a run:
+    // the new rows are other entries, and the run's marks are not theirs.
+    window->inputList().clear();
+    window->inputList().addMany({u"/eps/bad-held.eps"_s, u"/eps/c.eps"_s});
+    held.close();
+    QTest::mouseClick(control<QPushButton>("startButton"), Qt::LeftButton);
+    EXPECT_EVENTUALLY_EQ(rasteriser.inputs.size(), 5);
+    QTest::mouseClick(control<QPushButton>("clearButton"), Qt::LeftButton);
+    window->inputList().addMany({u"/eps/c.eps"_s, u"/eps/bad-held.eps"_s});
+    held.open();
+    EXPECT_EVENTUALLY(!window->conversionRun().isRunning());
+    EXPECT_EQ(stateOf(u"/eps/c.eps"_s), State::None);
+    EXPECT_EQ(stateOf(u"/eps/bad-held.eps"_s), State::None);
+    menuAction(0, u"Remove failed"_s);
+    menuAction(0, u"Remove converted"_s);
+    EXPECT_EQ(window->inputList().count(), 2);
 }
 
 TEST_F(MainWindowTest, duringARunTheTitleCountsAndTheButtonStops)

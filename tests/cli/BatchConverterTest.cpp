@@ -154,7 +154,7 @@ TEST_F(BatchConverterTest, nothingToConvertIsAFailure)
     EXPECT_TRUE(errorText.startsWith(u"converted 0, failed 0, "_s));
 }
 
-TEST_F(BatchConverterTest, stopEndsAfterTheCurrentEntryAndCountsTheRestAsFailed)
+TEST_F(BatchConverterTest, stopEndsAfterTheCurrentEntryAndGivesTheRestTheirFailedLines)
 {
     BatchConverter converter({{&rasteriser, &printer}}, u"/out/"_s, {out, errors, false});
     rasteriser.gate.close();
@@ -162,9 +162,10 @@ TEST_F(BatchConverterTest, stopEndsAfterTheCurrentEntryAndCountsTheRestAsFailed)
     converter.requestStop();
     rasteriser.gate.open();
     EXPECT_EQ(finish(std::move(task)), 1);
-    const QStringList lines = outputLines();
-    ASSERT_EQ(lines.size(), 1);
-    EXPECT_EQ(lines[0], u"ok\t/eps/a.eps\t/out/a.pdf"_s);
+    // Every entry ends with one line, in the list's order.
+    EXPECT_EQ(outputLines(), (QStringList{u"ok\t/eps/a.eps\t/out/a.pdf"_s,
+                                          u"failed\t/eps/b.eps\t0\tStopped before it started"_s,
+                                          u"failed\t/eps/c.eps\t0\tStopped before it started"_s}));
     EXPECT_TRUE(errorText.startsWith(u"converted 1, failed 2, "_s));
 }
 

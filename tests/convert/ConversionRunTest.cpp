@@ -20,8 +20,8 @@ class ConversionRunTest : public ::testing::Test
 protected:
     std::unique_ptr<ConversionRun> makeRun()
     {
-        return std::make_unique<ConversionRun>(
-            ConversionRun::Parts{list, window, dialogs, rasteriser, printer});
+        return std::make_unique<ConversionRun>(ConversionRun::Parts{
+            list, window, dialogs, sameStagesEveryRun({&rasteriser, &printer})});
     }
 
     InputList list;
@@ -173,8 +173,9 @@ TEST_F(ConversionRunTest, secondClickOffersToStopNowAndNeverStartsASecondRun)
     EXPECT_EQ(rasteriser.cancels, 1);
     EXPECT_EQ(printer.cancels, 0);
     EXPECT_TRUE(printer.printed.isEmpty());
-    EXPECT_EQ(dialogs.shown[1].text, u"Conversion stopped.\r\rConverted 0 of 3 files.\r\r"
-                                     "These files got no PDF:\r/eps/a.eps - Stopped."_s);
+    EXPECT_EQ(dialogs.shown[1].text,
+              u"Conversion stopped.\r\rConverted 0 of 3 files. 2 of them were not started.\r\r"
+              "These files got no PDF:\r/eps/a.eps - Stopped."_s);
     EXPECT_EQ(dialogs.shown[1].style, Dialogs::BoxStyle::Information);
     EXPECT_EQ(window.progress.back(), 0);
     EXPECT_EQ(window.pointer, 0);

@@ -76,7 +76,7 @@ protected:
     FakeCommandWindow window;
     FakeDialogs dialogs;
     FakeRasteriser rasteriser;
-    ConversionRun run{{list, window, dialogs, rasteriser, stage}};
+    ConversionRun run{{list, window, dialogs, sameStagesEveryRun({&rasteriser, &stage})}};
 };
 
 TEST_F(PdfConversionTest, everyEntryBecomesAOnePagePdfOnThePrintersPaper)

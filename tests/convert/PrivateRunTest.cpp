@@ -56,8 +56,7 @@ protected:
 
     QTemporaryDir dir;
     QByteArray savedRuntime, savedCache;
-    IniRegistryStore userKey{dir.filePath(u"user-key"_s)};
-    PdfWriterOptions options;
+    PrinterPreferences preferences;
 };
 
 TEST_F(PrivateRunTest, aFolderAboveTheRunThatOthersMayWriteToIsRefused)
@@ -67,7 +66,7 @@ TEST_F(PrivateRunTest, aFolderAboveTheRunThatOthersMayWriteToIsRefused)
     ASSERT_EQ(::chmod(native(u"open"_s), 0777), 0);
     qputenv("XDG_CACHE_HOME", native(u"open/cache"_s));
     {
-        PrivateRun run(userKey, options);
+        PrivateRun run(preferences);
         EXPECT_TRUE(run.error().startsWith(
             u"The folder %1 may be written by other users."_s.arg(dir.filePath(u"open"_s))))
             << run.error().toStdString();
@@ -76,7 +75,7 @@ TEST_F(PrivateRunTest, aFolderAboveTheRunThatOthersMayWriteToIsRefused)
     // With the sticky bit, as /tmp has it, only a folder of root's will do:
     // others may add names there but never take ours.
     ASSERT_EQ(::chmod(native(u"open"_s), 01777), 0);
-    PrivateRun run(userKey, options);
+    PrivateRun run(preferences);
     EXPECT_EQ(run.error().isEmpty(), ::geteuid() == 0) << run.error().toStdString();
 }
 
@@ -84,7 +83,7 @@ TEST_F(PrivateRunTest, aRuntimeFolderThatIsNotTheUsersAloneIsPassedOverAndSaidSo
 {
     ASSERT_EQ(::chmod(native(u"runtime"_s), 0777), 0);
     {
-        PrivateRun run(userKey, options);
+        PrivateRun run(preferences);
         EXPECT_EQ(run.error(), QString());
         EXPECT_TRUE(run.notice().contains(u"other users may write to it"_s))
             << run.notice().toStdString();
@@ -95,7 +94,7 @@ TEST_F(PrivateRunTest, aRuntimeFolderThatIsNotTheUsersAloneIsPassedOverAndSaidSo
         GTEST_SKIP() << "only root can give a folder to another user";
     ASSERT_EQ(::chmod(native(u"runtime"_s), 0700), 0);
     ASSERT_EQ(::chown(native(u"runtime"_s), *other, gid_t(-1)), 0);
-    PrivateRun run(userKey, options);
+    PrivateRun run(preferences);
     EXPECT_TRUE(run.notice().contains(u"belongs to another user"_s)) << run.notice().toStdString();
     EXPECT_TRUE(run.folder().startsWith(dir.filePath(u"cache/pressling/runs/run-"_s)));
 }
@@ -136,7 +135,7 @@ TEST_F(PrivateRunTest, aDeadRunsFolderGoesWithWhatIsLeftOfItsChildrenAndOnlyThat
                                                    QByteArray::number(startTime(unrelated) + 1) +
                                                    '\n'));
 
-    PrivateRun run(userKey, options);
+    PrivateRun run(preferences);
     EXPECT_EQ(run.error(), QString());
     EXPECT_TRUE(left.waitForFinished(5000));
     EXPECT_EQ(left.exitStatus(), QProcess::CrashExit);

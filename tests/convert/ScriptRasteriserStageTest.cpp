@@ -312,7 +312,7 @@ TEST_F(ScriptRasteriserStageTest, aRunThroughTheRealScriptGoesOnPastABadEntry)
     InputList list;
     list.addMany(
         {dir.filePath(u"good.eps"_s), dir.filePath(u"bad.eps"_s), dir.filePath(u"good.eps"_s)});
-    ConversionRun run({list, window, dialogs, stage, printer});
+    ConversionRun run({list, window, dialogs, sameStagesEveryRun({&stage, &printer})});
     finish(run.startConverting());
 
     EXPECT_EQ(printer.printed, (QStringList{u"/out/good.pdf"_s, u"/out/good.pdf"_s}));

@@ -33,7 +33,8 @@ struct AppHarness
     // The window as constructed, before its load sequence.
     MainWindow &build()
     {
-        window = std::make_unique<MainWindow>(platform(), ConversionStages{&rasteriser, &printer});
+        window =
+            std::make_unique<MainWindow>(platform(), sameStagesEveryRun({&rasteriser, &printer}));
         return *window;
     }
 

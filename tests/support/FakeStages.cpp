@@ -20,7 +20,7 @@ QCoro::Task<std::optional<RenderedPage>> FakeRasteriser::rasterise(QString input
     RenderedPage page;
     page.path = pagePath.isEmpty() ? inputPath + u".jpg"_s : pagePath;
     page.title = inputPath;
-    co_return page;
+    co_return std::optional<RenderedPage>(std::move(page));
 }
 
 void FakeRasteriser::cancel()
