@@ -189,8 +189,11 @@ protected:
 
         Outcome outcome;
         ChildProcess child;
-        child.start(
-            {.program = script, .folder = root.filePath(u"stage"_s), .environment = handed});
+        ChildProcess::Spec spec;
+        spec.program = script;
+        spec.folder = root.filePath(u"stage"_s);
+        spec.environment = handed;
+        child.start(spec);
         outcome.status = finish(child.waitForExit());
         outcome.errorLine = child.lastErrorLine();
         outcome.stagedLeft = QFile::exists(staged(u"current.eps"_s));

@@ -193,7 +193,7 @@ TEST_F(GsWorkerStageTest, aWorkerKilledMidJobFailsItsEntryWithAReasonAndIsStarte
     ASSERT_NE(job, 0);
     ::kill(pid_t(worker), SIGKILL);
 
-    EXPECT_TRUE(finish(std::move(task)));
+    EXPECT_FALSE(finish(std::move(task))) << "no page, and the script says why";
     EXPECT_EQ(stage.whyNoImage(), u"the worker ended before the job did"_s);
     EXPECT_EVENTUALLY(isGone(job));
 

@@ -4,7 +4,7 @@
 #include "convert/ScriptRasteriserStage.h"
 #include "convert/StagingFolder.h"
 #include "core/ErrorTrap.h"
-#include "platform/keystore/IniRegistryStore.h"
+#include "platform/keystore/PrinterPreferences.h"
 #include "support/ScriptStageFixture.h"
 #include "support/TestFiles.h"
 #include "support/Wait.h"
@@ -76,14 +76,13 @@ TEST_F(StagingSafetyTest, aFolderOfOursThatTheGroupOrOthersMayWriteToIsRefused)
     ASSERT_TRUE(QDir().mkpath(PrivateRun::base()));
     const QString staging = dir.filePath(u"staging"_s);
     ASSERT_TRUE(QDir().mkpath(staging));
-    const IniRegistryStore userKey(dir.filePath(u"registry"_s));
 
     for (const int mode : {0770, 0775, 0777}) {
         for (const QString &folder : {staging, PrivateRun::base()})
             ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode_t(mode)), 0);
         const std::string shownMode = "mode " + QString::number(mode, 8).toStdString();
         EXPECT_TRUE(StagingFolder::makePrivate(staging).contains(u"other users"_s)) << shownMode;
-        const PrivateRun run(userKey, {});
+        const PrivateRun run{PrinterPreferences()};
         EXPECT_TRUE(run.error().contains(u"other users"_s))
             << shownMode << ": " << run.error().toStdString();
         EXPECT_TRUE(run.folder().isEmpty()) << shownMode;
@@ -93,7 +92,7 @@ TEST_F(StagingSafetyTest, aFolderOfOursThatTheGroupOrOthersMayWriteToIsRefused)
 TEST_F(StagingSafetyTest, aRunsFoldersAreItsOwnWhileItWorks)
 {
     const RuntimeFolder runtime(dir.filePath(u"runtime"_s));
-    const PrivateRun run(IniRegistryStore(dir.filePath(u"registry"_s)), {});
+    const PrivateRun run{PrinterPreferences()};
     ASSERT_EQ(run.error(), QString());
     options.stagingFolder = run.stagingFolder();
     ScriptRasteriserStage stage(options, &window);
