@@ -6,7 +6,6 @@
 #include "convert/PdfPrinterStage.h"
 #include "convert/PrinterStage.h"
 #include "convert/ScriptRasteriserStage.h"
-#include "platform/keystore/IniRegistryStore.h"
 #include "platform/Platform.h"
 
 using namespace Qt::StringLiterals;
@@ -14,7 +13,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The script as installed beside the program, with its default limits,
-// drawing the pages the printer's key asks for, its Ghostscript runs handed
+// drawing the pages the run's printer preferences ask for, its Ghostscript runs handed
 // to the warm worker installed beside it unless PRESSLING_GS_WORKER=off.
 ScriptRasteriserOptions installedScript(const Platform &platform,
                                         const ConversionPipeline::Folders &folders,
@@ -27,9 +26,7 @@ ScriptRasteriserOptions installedScript(const Platform &platform,
     options.gsWorkerUnavailable = std::move(gsWorkerUnavailable);
     options.applicationFolder = platform.applicationFolder;
     options.stagingFolder = folders.staging;
-    options.printerKey = platform.registry;
     options.preferences = preferences;
-    options.keyFolder = folders.key.isEmpty() ? IniRegistryStore::defaultRoot() : folders.key;
     return options;
 }
 
@@ -54,7 +51,6 @@ ConversionPipeline::ConversionPipeline(const Platform &platform, Folders folders
                                        PrinterPreferences preferences,
                                        std::function<void(const QString &)> gsWorkerUnavailable)
     : m_rasteriser(std::make_unique<ScriptRasteriserStage>(
-          *platform.shell,
           installedScript(platform, folders, preferences, std::move(gsWorkerUnavailable))))
 {
     m_printer =

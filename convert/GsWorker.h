@@ -15,9 +15,10 @@ class ChildProcess;
 // A warm Ghostscript for one conversion worker: pressling-gs-worker, started
 // once and handed every Ghostscript run of the rasterising script through
 // pressling-gs-client. The worker is a child of this program in a private
-// folder of the run's; it dies with this program (it asks for a signal when
-// its parent dies, and ends when its standard input, a pipe from us, closes)
-// and is killed and reaped when its owner stops it or goes.
+// folder of the run's, started as every child is (ChildProcess); it dies
+// with this program (its parent-death signal is SIGKILL, and it ends when its
+// standard input, a pipe from us, closes) and is killed when its owner stops
+// it or goes, without waiting: it is reaped when the event loop hears of it.
 //
 // The worker links Ghostscript's library (AGPL-3.0-or-later), so it stays a
 // program of its own that the script reaches over a socket.

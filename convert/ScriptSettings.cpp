@@ -4,7 +4,6 @@
 
 #include "convert/EpsHeader.h"
 #include "convert/StagingFolder.h"
-#include "platform/keystore/PaperSize.h"
 
 #include <QLocale>
 
@@ -28,12 +27,11 @@ QByteArray points(double value)
 
 } // namespace
 
-ScriptSettings ScriptSettings::fromPrinterKey(const RegistryStore &store)
+ScriptSettings ScriptSettings::from(const PrinterPreferences &preferences)
 {
     ScriptSettings settings;
-    // Whole points, as the printer program measures its paper.
-    settings.pagePoints = PaperSize::forPdfWriter(store);
-    settings.options = PdfWriterOptions::read(store);
+    settings.pagePoints = preferences.paperPoints;
+    settings.options = preferences.options;
     return settings;
 }
 
@@ -85,7 +83,5 @@ ChildEnvironment ScriptSettings::environment(const EpsHeader &header) const
                                                           QByteArray::number(header.length)
                                                     : QByteArray()},
         {"EPS2JPG_BOX", box},
-        {"EPS2JPG_TITLE", header.title.toUtf8()},
-        {"EPS2JPG_CREATOR", header.creator.toUtf8()},
     };
 }

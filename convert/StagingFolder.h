@@ -27,20 +27,12 @@ inline const QString PamPageName = QStringLiteral("current.pam");
 inline const QString PdfPageName = QStringLiteral("current.pdf");
 
 // What the script leaves beside the page for the printer: "Name: value"
-// lines (Size, Title, Creator).
+// lines (Size).
 inline const QString JobNoteName = QStringLiteral("current.job");
 
 // Every name the script may leave a page under, so a stale one of any kind
 // can be cleared before an entry.
 inline const QStringList PageNames{JpegPageName, PngPageName, PamPageName, PdfPageName};
-
-// The application's ps folder when this user may write to it and nobody else
-// may (a copy run from its build folder or installed in the user's own
-// folders); otherwise a folder of the user's own, $XDG_CACHE_HOME/pressling/ps/
-// (by default ~/.cache/pressling/ps/).
-QString choose(const QString &applicationFolder);
-
-QString perUser();
 
 // Holds `folder`, creating it (and the folders above it that are missing)
 // for this user alone, mode 0700. Not held when it, or a folder above it, is

@@ -43,8 +43,6 @@
 #                        points; empty: the ink is measured
 #   EPS2JPG_REFUSED      why no page can be drawn from the file, when its
 #                        header shows it; empty otherwise
-#   EPS2JPG_TITLE        the page's title, one line, passed on as it is
-#   EPS2JPG_CREATOR      the program that made the file, one line, or empty
 #   PRESSLING_GS_WORKER  the socket of a warm Ghostscript (pressling-gs-worker)
 #   PRESSLING_GS_CLIENT  and the program that hands it a job; when both are
 #                        set, every Ghostscript run goes to that worker, with
@@ -479,11 +477,8 @@ ghostscript "$own.gs.log" "$setup $box $paper $figure $pixels $pixels pressling_
 [ -s "$output" ] || fail "Ghostscript made no page"
 
 # What the printer needs beside the page: the box's size in points (an image
-# page is pixels, which cannot say it to a hundredth of a point) and the
-# file's title and creator for the PDF's metadata.
+# page is pixels, which cannot say it to a hundredth of a point).
 {
     printf 'Size: %s\n' "$size"
-    printf 'Title: %s\n' "${EPS2JPG_TITLE:-}"
-    printf 'Creator: %s\n' "${EPS2JPG_CREATOR:-}"
 } >"$job_note" || fail "cannot write $job_note in $PWD"
 exit 0

@@ -163,8 +163,8 @@ protected:
         for (auto option = options.cbegin(); option != options.cend(); ++option)
             EXPECT_EQ(key.writeValue(PdfWriterKey::KeyPath, option.key(), option.value()),
                       QString());
-        ChildEnvironment handed = ScriptSettings::fromPrinterKey(key).environment(
-            EpsHeader::read(staged(u"current.eps"_s)));
+        ChildEnvironment handed = ScriptSettings::from(PrinterPreferences::read(key))
+                                      .environment(EpsHeader::read(staged(u"current.eps"_s)));
         handed.append({"EPS2JPG_PAGE_POINTS", paper.isNull() ? QByteArray("") : paper});
         return handed;
     }
@@ -189,7 +189,11 @@ protected:
 
         Outcome outcome;
         ChildProcess child;
-        child.start(script, {}, root.filePath(u"stage"_s), handed);
+        ChildProcess::Spec spec;
+        spec.program = script;
+        spec.folder = root.filePath(u"stage"_s);
+        spec.environment = handed;
+        child.start(spec);
         outcome.status = finish(child.waitForExit());
         outcome.errorLine = child.lastErrorLine();
         outcome.stagedLeft = QFile::exists(staged(u"current.eps"_s));

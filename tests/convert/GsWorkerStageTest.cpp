@@ -80,8 +80,6 @@ protected:
         ScriptStageFixture::SetUp();
         options.scriptPath = builtStageDir() + u"/ps/eps2jpg.sh"_s;
         options.bound = ScriptRasteriserOptions::defaultBound();
-        options.printerKey = &key;
-        ASSERT_EQ(PdfWriterOptions{}.write(key), QString());
     }
 
     ScriptRasteriserOptions withWorker(const QString &programs = builtStageDir()) const
@@ -129,8 +127,6 @@ protected:
         EXPECT_TRUE(writeFile(path, postscript));
         return path;
     }
-
-    IniRegistryStore key{dir.filePath(u"key"_s)};
 };
 
 TEST_F(GsWorkerStageTest, pagesFromTheWorkerAreThoseOfGsInEveryOutputMode)
@@ -153,17 +149,16 @@ TEST_F(GsWorkerStageTest, pagesFromTheWorkerAreThoseOfGsInEveryOutputMode)
         {Page::Paper, Compression::Lossless, false}, {Page::Figure, Compression::Lossless, false},
         {Page::Paper, Compression::Jpeg, true},      {Page::Figure, Compression::Jpeg, true}};
 
-    ScriptRasteriserStage gs(shell, options);
-    ScriptRasteriserStage warm(shell, withWorker());
-    ASSERT_EQ(gs.beginRun(), QString());
-    ASSERT_EQ(warm.beginRun(), QString());
+    QString lastReason;
     for (const Mode &mode : modes) {
-        PdfWriterOptions chosen;
-        chosen.page = mode.page;
-        chosen.compression = mode.compression;
-        chosen.vectorPages = mode.vector;
-        chosen.resolution = 72;
-        ASSERT_EQ(chosen.write(key), QString());
+        options.preferences.options.page = mode.page;
+        options.preferences.options.compression = mode.compression;
+        options.preferences.options.vectorPages = mode.vector;
+        options.preferences.options.resolution = 72;
+        ScriptRasteriserStage gs(options);
+        ScriptRasteriserStage warm(withWorker());
+        ASSERT_EQ(gs.beginRun(), QString());
+        ASSERT_EQ(warm.beginRun(), QString());
         for (const QString &input : figures) {
             SCOPED_TRACE((u"%1 page %2 compression %3 vector %4"_s.arg(input)
                               .arg(int(mode.page))
@@ -176,13 +171,14 @@ TEST_F(GsWorkerStageTest, pagesFromTheWorkerAreThoseOfGsInEveryOutputMode)
             EXPECT_TRUE(byWorker == byGs);
             EXPECT_EQ(warm.whyNoImage(), gs.whyNoImage());
         }
+        ASSERT_NE(warm.gsWorker()->processId(), 0) << "the pages came through the worker";
+        lastReason = warm.whyNoImage();
+        warm.endRun();
+        gs.endRun();
+        EXPECT_FALSE(QDir(dir.filePath(u"worker-stage/gsworker"_s)).exists());
     }
-    ASSERT_NE(warm.gsWorker()->processId(), 0) << "the pages came through the worker";
-    EXPECT_EQ(warm.whyNoImage(), u"Ghostscript error /undefined in nosuchop"_s);
+    EXPECT_EQ(lastReason, u"Ghostscript error /undefined in nosuchop"_s);
     EXPECT_TRUE(trap.failures().empty());
-    warm.endRun();
-    gs.endRun();
-    EXPECT_FALSE(QDir(dir.filePath(u"worker-stage/gsworker"_s)).exists());
 }
 
 TEST_F(GsWorkerStageTest, aWorkerKilledMidJobFailsItsEntryWithAReasonAndIsStartedAgain)
@@ -190,14 +186,14 @@ TEST_F(GsWorkerStageTest, aWorkerKilledMidJobFailsItsEntryWithAReasonAndIsStarte
     const QString endless = figure(u"endless.eps"_s, "%!PS\n%%BoundingBox: 0 0 10 10\n{} loop\n");
     const QString good =
         figure(u"good.eps"_s, "%!PS\n%%BoundingBox: 0 0 10 10\n0 0 10 10 rectfill\n");
-    ScriptRasteriserStage stage(shell, withWorker());
+    ScriptRasteriserStage stage(withWorker());
     ASSERT_EQ(stage.beginRun(), QString());
     auto task = stage.rasterise(endless, trap);
     const auto [worker, job] = workerAndJob(stage);
     ASSERT_NE(job, 0);
     ::kill(pid_t(worker), SIGKILL);
 
-    EXPECT_TRUE(finish(std::move(task)));
+    EXPECT_FALSE(finish(std::move(task))) << "no page, and the script says why";
     EXPECT_EQ(stage.whyNoImage(), u"the worker ended before the job did"_s);
     EXPECT_EVENTUALLY(isGone(job));
 
@@ -211,7 +207,7 @@ TEST_F(GsWorkerStageTest, aWorkerKilledMidJobFailsItsEntryWithAReasonAndIsStarte
 TEST_F(GsWorkerStageTest, stoppingEndsTheWorkersJobAtOnceAndKeepsTheWorker)
 {
     const QString endless = figure(u"endless.eps"_s, "%!PS\n%%BoundingBox: 0 0 10 10\n{} loop\n");
-    ScriptRasteriserStage stage(shell, withWorker());
+    ScriptRasteriserStage stage(withWorker());
     ASSERT_EQ(stage.beginRun(), QString());
     auto task = stage.rasterise(endless, trap);
     const auto [worker, job] = workerAndJob(stage);
@@ -221,7 +217,8 @@ TEST_F(GsWorkerStageTest, stoppingEndsTheWorkersJobAtOnceAndKeepsTheWorker)
     EXPECT_EVENTUALLY(isGone(job));
     EXPECT_EQ(stage.gsWorker()->processId(), worker);
     stage.endRun();
-    EXPECT_TRUE(isGone(worker)) << "the worker is killed and reaped with its run";
+    // Killed with its run, without waiting; reaped once the loop hears of it.
+    EXPECT_EVENTUALLY(isGone(worker));
 }
 
 TEST_F(GsWorkerStageTest, withoutTheWorkerProgramTheScriptRunsGsAndTheStageSaysWhyOnce)
@@ -231,7 +228,7 @@ TEST_F(GsWorkerStageTest, withoutTheWorkerProgramTheScriptRunsGsAndTheStageSaysW
     ScriptRasteriserOptions missing = withWorker(dir.filePath(u"nowhere"_s));
     QStringList told;
     missing.gsWorkerUnavailable = [&](const QString &why) { told.append(why); };
-    ScriptRasteriserStage stage(shell, missing);
+    ScriptRasteriserStage stage(missing);
     ASSERT_EQ(stage.beginRun(), QString());
     EXPECT_FALSE(rasterise(stage, good).isEmpty());
     EXPECT_FALSE(rasterise(stage, good).isEmpty());

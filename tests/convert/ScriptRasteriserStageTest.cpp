@@ -2,20 +2,23 @@
 
 #include "convert/ScriptRasteriserStage.h"
 #include "convert/ConversionRun.h"
+#include "convert/PrinterStage.h"
 #include "core/ErrorTrap.h"
 #include "inputs/InputList.h"
-#include "platform/SystemShell.h"
 #include "support/FakeCommandWindow.h"
 #include "support/FakeDialogs.h"
-#include "support/FakeStages.h"
 #include "support/ScriptStageFixture.h"
 #include "support/TestFiles.h"
 #include "support/Wait.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -38,14 +41,16 @@ protected:
 
     QString staged(const QString &name) const { return dir.filePath(u"stage/"_s + name); }
 
-    bool rasterise(const QString &path)
+    std::optional<RenderedPage> page(const QString &path)
     {
-        ScriptRasteriserStage stage(shell, options, &window);
+        ScriptRasteriserStage stage(options, &window);
         EXPECT_EQ(stage.beginRun(), QString());
-        const bool kept = finish(stage.rasterise(path, trap)).has_value();
+        std::optional<RenderedPage> page = finish(stage.rasterise(path, trap));
         stage.endRun();
-        return kept;
+        return page;
     }
+
+    bool rasterise(const QString &path) { return page(path).has_value(); }
 
     const QString input = dir.filePath(u"chart.eps"_s);
     const std::vector<ErrorTrap::Failure> &failures = trap.failures();
@@ -54,7 +59,10 @@ protected:
 TEST_F(ScriptRasteriserStageTest, aWellBehavedScriptLeavesItsImage)
 {
     useScript("cp current.eps current.jpg && rm current.eps\n");
-    EXPECT_TRUE(rasterise(input));
+    const std::optional<RenderedPage> left = page(input);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->kind, RenderedPage::Kind::Jpeg);
+    EXPECT_EQ(left->title, u"chart.eps"_s) << "the file's name, for a figure without a title";
     EXPECT_TRUE(failures.empty());
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(readFile(staged(u"current.jpg"_s)), readFile(input));
@@ -68,9 +76,9 @@ TEST_F(ScriptRasteriserStageTest, staleStagedFilesAreRemovedBeforeTheCopy)
     ASSERT_TRUE(writeFile(staged(u"current.eps"_s), "stale input"));
     ASSERT_TRUE(writeFile(staged(u"current.jpg"_s), "stale image"));
     useScript("cp current.eps seen.eps\nrm current.eps\n");
-    EXPECT_TRUE(rasterise(input));
-    EXPECT_EQ(readFile(staged(u"seen.eps"_s)), readFile(input));
     // The script made no image, and the stale one does not pass for it.
+    EXPECT_FALSE(rasterise(input));
+    EXPECT_EQ(readFile(staged(u"seen.eps"_s)), readFile(input));
     EXPECT_FALSE(QFile::exists(staged(u"current.jpg"_s)));
     EXPECT_TRUE(failures.empty());
 }
@@ -78,7 +86,7 @@ TEST_F(ScriptRasteriserStageTest, staleStagedFilesAreRemovedBeforeTheCopy)
 TEST_F(ScriptRasteriserStageTest, aScriptThatMakesNoImageIsNoError)
 {
     useScript("rm current.eps\nexit 1\n");
-    EXPECT_TRUE(rasterise(input));
+    EXPECT_FALSE(rasterise(input));
     EXPECT_TRUE(failures.empty());
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_FALSE(QFile::exists(staged(u"current.jpg"_s)));
@@ -176,94 +184,117 @@ TEST_F(ScriptRasteriserStageTest, aFailedCopyIsReportedAndTheEntryAbandoned)
 
     trap.clearFailures();
     options.stagingFolder = dir.filePath(u"no-such-folder"_s);
-    ScriptRasteriserStage stage(shell, options, &window);
+    ScriptRasteriserStage stage(options, &window);
     EXPECT_FALSE(finish(stage.rasterise(input, trap)));
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].step, 152);
     EXPECT_EQ(failures[0].description, u"Path not found"_s);
 }
 
-TEST_F(ScriptRasteriserStageTest, aSecondStageIsRefusedWhileTheFirstRuns)
-{
-    ScriptRasteriserStage first(shell, options);
-    ScriptRasteriserStage second(shell, options);
-    EXPECT_EQ(first.beginRun(), QString());
-    EXPECT_EQ(second.beginRun(),
-              u"Another Pressling window is converting files. Try again when it has finished."_s);
-    first.endRun();
-    EXPECT_EQ(second.beginRun(), QString());
-    second.endRun();
-}
-
-TEST_F(ScriptRasteriserStageTest, aRefusedRunLeavesTheStagingFilesAlone)
-{
-    ScriptRasteriserStage running(shell, options);
-    ASSERT_EQ(running.beginRun(), QString());
-    ASSERT_TRUE(writeFile(staged(u"current.eps"_s), "being converted"));
-
-    ScriptRasteriserStage stage(shell, options, &window);
-    InputList list;
-    list.add(input);
-    FakePrinter printer;
-    ConversionRun run({list, window, dialogs, sameStagesEveryRun({&stage, &printer})});
-    finish(run.startConverting());
-
-    ASSERT_EQ(dialogs.messages().size(), 1);
-    EXPECT_EQ(dialogs.messages()[0],
-              u"Another Pressling window is converting files. Try again when it has finished."_s);
-    EXPECT_EQ(dialogs.shown[0].title, u"Pressling"_s);
-    EXPECT_EQ(readFile(staged(u"current.eps"_s)), "being converted");
-    EXPECT_TRUE(printer.handshakes.isEmpty());
-}
-
-TEST_F(ScriptRasteriserStageTest, theStagingFolderIsTheApplicationsOrTheUsers)
+TEST_F(ScriptRasteriserStageTest, aRunNeedsTheStagingFolderItIsGiven)
 {
     ScriptRasteriserOptions installed;
     installed.applicationFolder = dir.filePath(u"app"_s);
-    ASSERT_TRUE(QDir(dir.path()).mkpath(u"app/ps"_s));
-    {
-        ScriptRasteriserStage stage(shell, installed);
-        EXPECT_EQ(stage.scriptPath(), dir.filePath(u"app/ps/eps2jpg.sh"_s));
-        EXPECT_EQ(stage.beginRun(), QString());
-        EXPECT_EQ(stage.stagingFolder(), dir.filePath(u"app/ps/"_s));
-        EXPECT_TRUE(QFile::exists(dir.filePath(u"app/ps/pressling.lock"_s)));
-        stage.endRun();
-        EXPECT_FALSE(QFile::exists(dir.filePath(u"app/ps/pressling.lock"_s)));
-    }
-    // An application folder whose ps folder cannot be written to (here: has
-    // none) stages in the user's cache; the script stays where it is.
-    installed.applicationFolder = dir.filePath(u"elsewhere"_s);
-    ScriptRasteriserStage stage(shell, installed);
-    EXPECT_EQ(stage.beginRun(), QString());
-    EXPECT_EQ(stage.stagingFolder(), qEnvironmentVariable("XDG_CACHE_HOME") + u"/pressling/ps/"_s);
-    EXPECT_TRUE(QFileInfo(stage.stagingFolder()).isDir());
-    EXPECT_EQ(stage.scriptPath(), dir.filePath(u"elsewhere/ps/eps2jpg.sh"_s));
+    ScriptRasteriserStage stage(installed);
+    EXPECT_EQ(stage.scriptPath(), dir.filePath(u"app/ps/eps2jpg.sh"_s));
+    EXPECT_EQ(stage.beginRun(), u"No staging folder was given for the run."_s);
+
+    // A folder given by name is made, held for the run and left as it was.
+    installed.stagingFolder = dir.filePath(u"run/stage"_s);
+    ScriptRasteriserStage given(installed);
+    EXPECT_EQ(given.beginRun(), QString());
+    EXPECT_EQ(given.stagingFolder(), dir.filePath(u"run/stage/"_s));
+    EXPECT_NE(given.workingFolder(), given.stagingFolder()) << "reached through its handle";
+    given.endRun();
+    EXPECT_EQ(QDir(dir.filePath(u"run/stage"_s))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+}
+
+TEST_F(ScriptRasteriserStageTest, theWaitEndsWithTheScriptNotWithTheStagedFile)
+{
+    // The staged copy goes first and the page comes after: the page is still
+    // taken, since the script's exit ends the wait.
+    useScript("rm current.eps\ntouch ../removed\nwhile [ ! -e ../go ]; do sleep 0.01; done\n"
+              "printf page > current.jpg\n");
+    ScriptRasteriserStage stage(options, &window);
+    ASSERT_EQ(stage.beginRun(), QString());
+    auto task = stage.rasterise(input, trap);
+    EXPECT_EVENTUALLY(QFile::exists(dir.filePath(u"removed"_s)));
+    ASSERT_TRUE(writeFile(dir.filePath(u"go"_s), ""));
+    const std::optional<RenderedPage> left = finish(std::move(task));
+    ASSERT_TRUE(left);
+    EXPECT_EQ(readFile(left->path), "page");
+    EXPECT_TRUE(failures.empty());
     stage.endRun();
 }
 
-// A printer stage that takes the image the way the real one does: prints
-// when there is one, and removes it.
+TEST_F(ScriptRasteriserStageTest, aFullDiskDuringTheCopyFailsTheEntryWithTheReason)
+{
+    // A file size limit stands in for a full disk: the copy's writes stop
+    // short the same way.
+    ASSERT_TRUE(writeFile(input, "%!PS-Adobe-3.0 EPSF-3.0\n" + QByteArray(256 * 1024, '%')));
+    useScript("touch ran\nrm -f current.eps\n");
+    ScriptRasteriserStage stage(options, &window);
+    ASSERT_EQ(stage.beginRun(), QString());
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{64 * 1024, before.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool kept = finish(stage.rasterise(input, trap)).has_value();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    stage.endRun();
+
+    EXPECT_FALSE(kept);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].step, 152);
+    EXPECT_EQ(failures[0].description, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_FALSE(QFile::exists(staged(u"current.eps"_s))) << "no short copy is left";
+    EXPECT_FALSE(QFile::exists(staged(u"ran"_s))) << "the script was not started";
+}
+
+TEST_F(ScriptRasteriserStageTest, theScriptIsToldTheRunsPreferencesAndNotTheFiguresTitle)
+{
+    ASSERT_TRUE(writeFile(input, "%!PS-Adobe-3.0 EPSF-3.0\n%%Title: (Sales)\n"
+                                 "%%Creator: plot 2\n%%EndComments\n"));
+    useScript("env | grep '^EPS2JPG_' | sort > ../env.txt\ncp current.eps current.png\n"
+              "rm current.eps\n");
+    options.preferences.paperPoints = {612, 792};
+    options.preferences.options.page = PdfWriterOptions::Page::Figure;
+    options.preferences.options.compression = PdfWriterOptions::Compression::Lossless;
+    options.preferences.options.resolution = 150;
+    const std::optional<RenderedPage> left = page(input);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->kind, RenderedPage::Kind::Png);
+    EXPECT_EQ(left->title, u"Sales"_s);
+    EXPECT_EQ(left->creator, u"plot 2"_s);
+    const QByteArray environment = readFile(dir.filePath(u"env.txt"_s));
+    for (const QByteArray &line :
+         {QByteArray("EPS2JPG_PAGE_POINTS=612 792\n"), QByteArray("EPS2JPG_PAGE=figure\n"),
+          QByteArray("EPS2JPG_FORMAT=png\n"), QByteArray("EPS2JPG_DPI=150\n")})
+        EXPECT_TRUE(environment.contains(line)) << line.constData() << environment.constData();
+    EXPECT_FALSE(environment.contains("EPS2JPG_TITLE")) << environment.constData();
+    EXPECT_FALSE(environment.contains("EPS2JPG_CREATOR")) << environment.constData();
+}
+
+// A printer stage that takes the page the way the real one does: prints it
+// and removes it.
 class ImageTaker : public PrinterStage
 {
 public:
-    explicit ImageTaker(QString image) : m_image(std::move(image)) {}
-
     QCoro::Task<> handshake(QString, ErrorTrap &) override { co_return; }
-    QCoro::Task<Outcome> print(QString outputPath, RenderedPage, ErrorTrap &) override
+    QCoro::Task<Outcome> print(QString outputPath, RenderedPage page, ErrorTrap &) override
     {
-        if (!QFile::exists(m_image))
-            co_return Outcome::NoImage;
-        if (!QImage(m_image).isNull())
+        if (!QImage(page.path).isNull())
             printed.append(outputPath);
-        QFile::remove(m_image);
-        QFile::remove(QFileInfo(m_image).path() + u"/current.job"_s); // as the real printer
+        QFile::remove(page.path);
+        QFile::remove(QFileInfo(page.path).path() + u"/current.job"_s); // as the real printer
         co_return Outcome::Printed;
     }
 
     QStringList printed;
-
-private:
-    QString m_image;
 };
 
 TEST_F(ScriptRasteriserStageTest, aRunThroughTheRealScriptGoesOnPastABadEntry)
@@ -276,8 +307,8 @@ TEST_F(ScriptRasteriserStageTest, aRunThroughTheRealScriptGoesOnPastABadEntry)
                           "0 0 100 50 rectfill showpage\n"));
     ASSERT_TRUE(writeFile(dir.filePath(u"bad.eps"_s), "this is no PostScript\n"));
 
-    ScriptRasteriserStage stage(shell, options, &window);
-    ImageTaker printer(staged(u"current.jpg"_s));
+    ScriptRasteriserStage stage(options, &window);
+    ImageTaker printer;
     InputList list;
     list.addMany(
         {dir.filePath(u"good.eps"_s), dir.filePath(u"bad.eps"_s), dir.filePath(u"good.eps"_s)});
@@ -294,7 +325,7 @@ TEST_F(ScriptRasteriserStageTest, aRunThroughTheRealScriptGoesOnPastABadEntry)
     EXPECT_EQ(QDir(dir.filePath(u"stage"_s))
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList())
-        << "the staging folder is left empty, its lock released";
+        << "the staging folder is left empty";
 }
 
 } // namespace

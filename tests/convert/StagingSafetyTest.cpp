@@ -4,7 +4,7 @@
 #include "convert/ScriptRasteriserStage.h"
 #include "convert/StagingFolder.h"
 #include "core/ErrorTrap.h"
-#include "platform/keystore/IniRegistryStore.h"
+#include "platform/keystore/PrinterPreferences.h"
 #include "support/ScriptStageFixture.h"
 #include "support/TestFiles.h"
 #include "support/Wait.h"
@@ -39,17 +39,11 @@ private:
     QByteArray m_before;
 };
 
-// What a run does to keep the staging folder, the staged copy and the
-// printer key its own, and how it gives an entry up.
+// What a run does to keep the staging folder and the staged copy its own,
+// and how it gives an entry up.
 class StagingSafetyTest : public ScriptStageFixture
 {
 protected:
-    void SetUp() override
-    {
-        ScriptStageFixture::SetUp();
-        options.keyFolder = dir.filePath(u"key"_s);
-    }
-
     static int modeOf(const QString &path)
     {
         struct stat info
@@ -72,14 +66,8 @@ TEST_F(StagingSafetyTest, theStagingFolderIsMadeForThisUserAloneAndAnOpenOneIsRe
     ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
     EXPECT_TRUE(StagingFolder::makePrivate(open).contains(u"other users"_s));
     options.stagingFolder = open;
-    ScriptRasteriserStage stage(shell, options, &window);
+    ScriptRasteriserStage stage(options, &window);
     EXPECT_TRUE(stage.beginRun().contains(u"other users"_s));
-
-    // The program's own ps folder is passed over once others may write to it.
-    ASSERT_TRUE(QDir().mkpath(dir.filePath(u"app/ps"_s)));
-    EXPECT_EQ(StagingFolder::choose(dir.filePath(u"app"_s)), dir.filePath(u"app/ps/"_s));
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath(u"app/ps"_s)).constData(), 0777), 0);
-    EXPECT_EQ(StagingFolder::choose(dir.filePath(u"app"_s)), StagingFolder::perUser());
 }
 
 TEST_F(StagingSafetyTest, aFolderOfOursThatTheGroupOrOthersMayWriteToIsRefused)
@@ -87,17 +75,13 @@ TEST_F(StagingSafetyTest, aFolderOfOursThatTheGroupOrOthersMayWriteToIsRefused)
     const RuntimeFolder runtime(dir.filePath(u"runtime"_s));
     ASSERT_TRUE(QDir().mkpath(PrivateRun::base()));
     const QString staging = dir.filePath(u"staging"_s);
-    const QString appPs = dir.filePath(u"app/ps"_s);
-    ASSERT_TRUE(QDir().mkpath(staging) && QDir().mkpath(appPs));
-    const IniRegistryStore userKey(dir.filePath(u"registry"_s));
+    ASSERT_TRUE(QDir().mkpath(staging));
 
     for (const int mode : {0770, 0775, 0777}) {
-        for (const QString &folder : {staging, appPs, PrivateRun::base()})
+        for (const QString &folder : {staging, PrivateRun::base()})
             ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode_t(mode)), 0);
         const std::string shownMode = "mode " + QString::number(mode, 8).toStdString();
         EXPECT_TRUE(StagingFolder::makePrivate(staging).contains(u"other users"_s)) << shownMode;
-        EXPECT_EQ(StagingFolder::choose(dir.filePath(u"app"_s)), StagingFolder::perUser())
-            << shownMode;
         const PrivateRun run{PrinterPreferences()};
         EXPECT_TRUE(run.error().contains(u"other users"_s))
             << shownMode << ": " << run.error().toStdString();
@@ -111,8 +95,7 @@ TEST_F(StagingSafetyTest, aRunsFoldersAreItsOwnWhileItWorks)
     const PrivateRun run{PrinterPreferences()};
     ASSERT_EQ(run.error(), QString());
     options.stagingFolder = run.stagingFolder();
-    options.keyFolder = run.keyFolder();
-    ScriptRasteriserStage stage(shell, options, &window);
+    ScriptRasteriserStage stage(options, &window);
     ASSERT_EQ(stage.beginRun(), QString());
 
     QStringList open;
@@ -131,7 +114,7 @@ TEST_F(StagingSafetyTest, theStagedCopyKeepsTheInputPrivate)
     ASSERT_EQ(::chmod(QFile::encodeName(input).constData(), 0600), 0);
     // The script notes the staged copy's mode where the test can read it.
     useScript("stat -c %a current.eps > ../mode.txt; cp current.eps current.jpg; rm current.eps\n");
-    ScriptRasteriserStage stage(shell, options, &window);
+    ScriptRasteriserStage stage(options, &window);
     ASSERT_EQ(stage.beginRun(), QString());
     EXPECT_TRUE(finish(stage.rasterise(input, trap)));
     EXPECT_EQ(readFile(dir.filePath(u"mode.txt"_s)).trimmed(), "600");
@@ -139,25 +122,11 @@ TEST_F(StagingSafetyTest, theStagedCopyKeepsTheInputPrivate)
     stage.endRun();
 }
 
-TEST_F(StagingSafetyTest, aSecondRunOnTheSamePrinterKeyIsRefusedWhateverItsStagingFolder)
-{
-    ScriptRasteriserStage first(shell, options, &window);
-    ASSERT_EQ(first.beginRun(), QString());
-    ScriptRasteriserOptions other = options;
-    other.stagingFolder = dir.filePath(u"elsewhere"_s);
-    ScriptRasteriserStage second(shell, other, &window);
-    EXPECT_EQ(second.beginRun(),
-              u"Another Pressling window is converting files. Try again when it has finished."_s);
-    first.endRun();
-    EXPECT_EQ(second.beginRun(), QString());
-    second.endRun();
-}
-
 TEST_F(StagingSafetyTest, theScriptsOwnReasonIsKeptForAnEntryWithoutAPage)
 {
     useScript("echo 'gs: noise' >&2; echo 'eps2jpg: not a PostScript file' >&2;"
               " rm current.eps; exit 1\n");
-    ScriptRasteriserStage stage(shell, options, &window);
+    ScriptRasteriserStage stage(options, &window);
     ASSERT_EQ(stage.beginRun(), QString());
     ASSERT_TRUE(writeFile(dir.filePath(u"bad.eps"_s), "plain text"));
     finish(stage.rasterise(dir.filePath(u"bad.eps"_s), trap));
@@ -171,7 +140,7 @@ TEST_F(StagingSafetyTest, cancellingGivesTheEntryUpAtOnceAndStopsWhatTheScriptSt
     // The script starts a child of its own, as it starts Ghostscript, and
     // both would outlive the test by far.
     useScript("sleep 300 & echo $! > ../child.pid; wait\n");
-    ScriptRasteriserStage stage(shell, options, &window);
+    ScriptRasteriserStage stage(options, &window);
     ASSERT_EQ(stage.beginRun(), QString());
     ASSERT_TRUE(writeFile(dir.filePath(u"in.eps"_s), "%!PS\n"));
     auto task = stage.rasterise(dir.filePath(u"in.eps"_s), trap);
@@ -194,7 +163,7 @@ TEST_F(StagingSafetyTest, aScriptInAFolderOthersMayWriteToIsNotRun)
     ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath(u"open/ps"_s)).constData(), 0777), 0);
     options.scriptPath = dir.filePath(u"open/ps/eps2jpg.sh"_s);
     useScript("touch ../../ran; cp current.eps current.jpg; rm current.eps\n");
-    ScriptRasteriserStage stage(shell, options, &window);
+    ScriptRasteriserStage stage(options, &window);
     ASSERT_EQ(stage.beginRun(), QString());
     ASSERT_TRUE(writeFile(dir.filePath(u"in.eps"_s), "%!PS\n"));
     EXPECT_FALSE(finish(stage.rasterise(dir.filePath(u"in.eps"_s), trap)));

@@ -5,7 +5,6 @@
 #include "convert/ConversionRun.h"
 #include "convert/ScriptRasteriserOptions.h"
 #include "core/ErrorTrap.h"
-#include "platform/SystemShell.h"
 #include "support/FakeCommandWindow.h"
 #include "support/FakeDialogs.h"
 #include "support/TestFiles.h"
@@ -16,8 +15,7 @@
 #include <QTemporaryDir>
 
 // The rasteriser stage against small scripts of the test's own, in a
-// staging folder of its own, with short limits; no desktop opener is ever
-// started.
+// staging folder of its own, with short limits.
 class ScriptStageFixture : public ::testing::Test
 {
 protected:
@@ -27,8 +25,6 @@ protected:
         ASSERT_TRUE(dir.isValid());
         options.stagingFolder = dir.filePath(QStringLiteral("stage"));
         options.scriptPath = dir.filePath(QStringLiteral("script.sh"));
-        options.poll = 20ms;
-        options.grace = 300ms;
         options.bound = 10s;
     }
 
@@ -39,7 +35,6 @@ protected:
 
     QTemporaryDir dir;
     ScriptRasteriserOptions options;
-    SystemShell shell{QStringLiteral("/nonexistent/opener")};
     FakeCommandWindow window;
     FakeDialogs dialogs;
     ErrorTrap trap{dialogs, ConversionRun::ErrorLocation.toString()};
