@@ -19,13 +19,11 @@ class ScriptRasteriserStage;
 class ConversionPipeline
 {
 public:
-    // Where a pipeline stages its files and keeps the printer's key. Empty:
-    // the application's ps folder (or the user's own when that cannot be
-    // used) and the user's own key; a private run names folders of its own.
+    // Where a pipeline stages its files: a private run's folder, reached
+    // through its held handle. The printer's key comes with the platform.
     struct Folders
     {
         QString staging;
-        QString key;
     };
 
     // `preferences`: the printer's, read once for the whole run.

@@ -29,7 +29,7 @@ enum class ConvertStep : int
     ClearStagingFolder = 146, // the last entry's copy and pages
     ShowBusyScreenPointer = 150,
     CopyInput = 152,
-    AwaitStagedCopy = 154, // a network folder may lag behind the copy
+    AwaitStagedCopy = 154, // the staged copy is there and whole
     ShowBusyScreenPointerAgain = 162,
     AwaitScript = 164, // the script ends and removes the staged copy
 
