@@ -9,7 +9,7 @@
 #include "convert/OutputFolderCheck.h"
 #include "convert/PrivatePipeline.h"
 #include "core/OutputFolderSetting.h"
-#include "platform/keystore/PrinterPreferences.h"
+#include "keystore/PrinterPreferences.h"
 #include "platform/SystemServices.h"
 
 #include <algorithm>

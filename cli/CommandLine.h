@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "platform/keystore/PdfWriterOptions.h"
+#include "keystore/PdfWriterOptions.h"
 
 #include <optional>
 #include <QString>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "convert/ConversionStages.h"
-#include "platform/keystore/PrinterPreferences.h"
+#include "keystore/PrinterPreferences.h"
 
 #include <functional>
 #include <memory>

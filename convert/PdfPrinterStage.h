@@ -5,7 +5,7 @@
 #include "convert/PictureHolder.h"
 #include "convert/PrinterStage.h"
 #include "core/Lifetime.h"
-#include "platform/keystore/PrinterPreferences.h"
+#include "keystore/PrinterPreferences.h"
 
 #include <chrono>
 #include <memory>

@@ -15,6 +15,6 @@ PrivatePipeline::PrivatePipeline(const Platform &system, const PrinterPreference
     m_platform.registry = &m_key;
     m_platform.printers = &m_printers;
     m_pipeline = std::make_unique<ConversionPipeline>(
-        m_platform, ConversionPipeline::Folders{m_run.stagingFolder()},
-        preferences, std::move(gsWorkerUnavailable));
+        m_platform, ConversionPipeline::Folders{m_run.stagingFolder()}, preferences,
+        std::move(gsWorkerUnavailable));
 }

@@ -5,8 +5,8 @@
 #include "convert/ConversionPipeline.h"
 #include "convert/PrivateRun.h"
 #include "convert/RunStages.h"
-#include "platform/keystore/IniRegistryStore.h"
-#include "platform/keystore/PrinterPreferences.h"
+#include "keystore/IniRegistryStore.h"
+#include "keystore/PrinterPreferences.h"
 #include "platform/Platform.h"
 #include "platform/SystemPrinterCollection.h"
 

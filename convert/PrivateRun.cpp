@@ -2,11 +2,11 @@
 
 #include "convert/PrivateRun.h"
 
+#include "keystore/IniRegistryStore.h"
+#include "keystore/PaperSize.h"
+#include "keystore/PdfWriterKey.h"
+#include "keystore/UserFolders.h"
 #include "platform/ChildGroups.h"
-#include "platform/keystore/IniRegistryStore.h"
-#include "platform/keystore/PaperSize.h"
-#include "platform/keystore/PdfWriterKey.h"
-#include "platform/keystore/UserFolders.h"
 
 #include <cerrno>
 #include <cstring>

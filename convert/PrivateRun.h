@@ -2,8 +2,8 @@
 
 #pragma once
 
+#include "keystore/PrinterPreferences.h"
 #include "platform/HeldFolder.h"
-#include "platform/keystore/PrinterPreferences.h"
 
 #include <memory>
 #include <QString>

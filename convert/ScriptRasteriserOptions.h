@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "platform/keystore/PrinterPreferences.h"
+#include "keystore/PrinterPreferences.h"
 
 #include <chrono>
 #include <functional>

@@ -2,9 +2,9 @@
 
 #pragma once
 
+#include "keystore/PdfWriterOptions.h"
+#include "keystore/PrinterPreferences.h"
 #include "platform/ChildEnvironment.h"
-#include "platform/keystore/PdfWriterOptions.h"
-#include "platform/keystore/PrinterPreferences.h"
 
 #include <chrono>
 #include <QSize>

@@ -2,8 +2,8 @@
 
 #include "core/StartupRoutines.h"
 
+#include "keystore/UserFolders.h"
 #include "platform/Clock.h"
-#include "platform/keystore/UserFolders.h"
 #include "platform/RandomSource.h"
 #include "platform/Shell.h"
 

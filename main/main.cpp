@@ -6,9 +6,9 @@
 #include "cli/BatchMode.h"
 #include "cli/CommandLine.h"
 #include "convert/PrivatePipeline.h"
-#include "platform/keystore/Display.h"
-#include "platform/keystore/PrinterPreferences.h"
-#include "platform/keystore/UserFolders.h"
+#include "keystore/Display.h"
+#include "keystore/PrinterPreferences.h"
+#include "keystore/UserFolders.h"
 #include "platform/SystemServices.h"
 
 #include <cstdio>

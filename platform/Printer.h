@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "platform/keystore/PrintJobDescription.h"
+#include "keystore/PrintJobDescription.h"
 
 #include <memory>
 #include <QByteArray>

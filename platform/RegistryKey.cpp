@@ -2,7 +2,7 @@
 
 #include "platform/RegistryKey.h"
 
-#include "platform/keystore/RegistryStore.h"
+#include "keystore/RegistryStore.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,10 +2,10 @@
 
 #include "platform/SystemServices.h"
 
+#include "keystore/IniRegistryStore.h"
+#include "keystore/UserFolders.h"
 #include "platform/Dialogs.h"
 #include "platform/IniSettingsStore.h"
-#include "platform/keystore/IniRegistryStore.h"
-#include "platform/keystore/UserFolders.h"
 #include "platform/SystemClock.h"
 #include "platform/SystemRandom.h"
 #include "platform/SystemShell.h"

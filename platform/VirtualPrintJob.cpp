@@ -2,8 +2,8 @@
 
 #include "platform/VirtualPrintJob.h"
 
+#include "keystore/IniRegistryStore.h"
 #include "platform/HeldFolder.h"
-#include "platform/keystore/IniRegistryStore.h"
 #include "platform/RuntimeError.h"
 
 #include <cerrno>

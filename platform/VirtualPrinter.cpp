@@ -2,7 +2,7 @@
 
 #include "platform/VirtualPrinter.h"
 
-#include "platform/keystore/PdfWriterKey.h"
+#include "keystore/PdfWriterKey.h"
 #include "platform/RuntimeError.h"
 #include "platform/VirtualPrintJob.h"
 

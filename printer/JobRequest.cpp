@@ -2,7 +2,7 @@
 
 #include "JobRequest.h"
 
-#include "platform/keystore/PdfWriterOptions.h"
+#include "keystore/PdfWriterOptions.h"
 
 using namespace Qt::StringLiterals;
 

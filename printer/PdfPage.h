@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ImportedPage.h"
-#include "platform/keystore/PdfWriterOptions.h"
+#include "keystore/PdfWriterOptions.h"
 
 #include <optional>
 #include <QByteArray>

@@ -2,11 +2,11 @@
 
 #include "PreferencesDialog.h"
 
-#include "platform/keystore/PaperSize.h"
-#include "platform/keystore/PdfWriterKey.h"
-#include "platform/keystore/PdfWriterOptions.h"
-#include "platform/keystore/RegistryStore.h"
-#include "platform/keystore/RunLocks.h"
+#include "keystore/PaperSize.h"
+#include "keystore/PdfWriterKey.h"
+#include "keystore/PdfWriterOptions.h"
+#include "keystore/RegistryStore.h"
+#include "keystore/RunLocks.h"
 
 #include <algorithm>
 #include <cmath>

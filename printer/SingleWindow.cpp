@@ -2,7 +2,7 @@
 
 #include "SingleWindow.h"
 
-#include "platform/keystore/UserFolders.h"
+#include "keystore/UserFolders.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

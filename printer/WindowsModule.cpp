@@ -2,7 +2,7 @@
 // The module of the printer's windows and image readers, loaded by
 // PrinterWindows; these are its entry points (WindowsEntryPoints).
 
-#include "platform/keystore/IniRegistryStore.h"
+#include "keystore/IniRegistryStore.h"
 #include "PreferencesDialog.h"
 #include "SaveAsDialog.h"
 #include "SingleWindow.h"

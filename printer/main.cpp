@@ -6,14 +6,14 @@
 // format, the values it reads and its exit status.
 
 #include "JobRequest.h"
+#include "keystore/Display.h"
+#include "keystore/IniRegistryStore.h"
+#include "keystore/PaperSize.h"
+#include "keystore/PdfWriterKey.h"
+#include "keystore/PdfWriterOptions.h"
+#include "keystore/PrintJobDescription.h"
+#include "keystore/UserFolders.h"
 #include "PdfPage.h"
-#include "platform/keystore/Display.h"
-#include "platform/keystore/IniRegistryStore.h"
-#include "platform/keystore/PaperSize.h"
-#include "platform/keystore/PdfWriterKey.h"
-#include "platform/keystore/PdfWriterOptions.h"
-#include "platform/keystore/PrintJobDescription.h"
-#include "platform/keystore/UserFolders.h"
 #include "PrinterWindows.h"
 #include "PublishFile.h"
 

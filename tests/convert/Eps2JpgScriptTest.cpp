@@ -2,9 +2,9 @@
 
 #include "convert/EpsHeader.h"
 #include "convert/ScriptSettings.h"
+#include "keystore/IniRegistryStore.h"
+#include "keystore/PdfWriterKey.h"
 #include "platform/ChildProcess.h"
-#include "platform/keystore/IniRegistryStore.h"
-#include "platform/keystore/PdfWriterKey.h"
 #include "support/BinaryEps.h"
 #include "support/PdfFacts.h"
 #include "support/TestFiles.h"

@@ -2,10 +2,10 @@
 
 #include "convert/EpsHeader.h"
 #include "convert/ScriptSettings.h"
+#include "keystore/IniRegistryStore.h"
+#include "keystore/PdfWriterKey.h"
+#include "keystore/PdfWriterOptions.h"
 #include "platform/ChildProcess.h"
-#include "platform/keystore/IniRegistryStore.h"
-#include "platform/keystore/PdfWriterKey.h"
-#include "platform/keystore/PdfWriterOptions.h"
 #include "support/PdfFacts.h"
 #include "support/TestFiles.h"
 

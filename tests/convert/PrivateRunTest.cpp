@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "convert/PrivateRun.h"
-#include "platform/keystore/IniRegistryStore.h"
+#include "keystore/IniRegistryStore.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>

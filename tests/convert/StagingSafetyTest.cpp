@@ -4,7 +4,7 @@
 #include "convert/ScriptRasteriserStage.h"
 #include "convert/StagingFolder.h"
 #include "core/ErrorTrap.h"
-#include "platform/keystore/PrinterPreferences.h"
+#include "keystore/PrinterPreferences.h"
 #include "support/ScriptStageFixture.h"
 #include "support/TestFiles.h"
 #include "support/Wait.h"

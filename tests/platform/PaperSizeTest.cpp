@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/keystore/PaperSize.h"
-#include "platform/keystore/IniRegistryStore.h"
-#include "platform/keystore/PdfWriterKey.h"
+#include "keystore/PaperSize.h"
+#include "keystore/IniRegistryStore.h"
+#include "keystore/PdfWriterKey.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestFiles.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/keystore/IniRegistryStore.h"
+#include "keystore/IniRegistryStore.h"
 #include "platform/RegistryKey.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/SystemPrinterCollection.h"
-#include "platform/keystore/PdfWriterKey.h"
+#include "keystore/PdfWriterKey.h"
 #include "platform/Printer.h"
 
 #include <gtest/gtest.h>

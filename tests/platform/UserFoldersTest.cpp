@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/keystore/UserFolders.h"
+#include "keystore/UserFolders.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "printer/PreferencesDialog.h"
-#include "platform/keystore/IniRegistryStore.h"
-#include "platform/keystore/PaperSize.h"
-#include "platform/keystore/PdfWriterKey.h"
-#include "platform/keystore/PdfWriterOptions.h"
+#include "keystore/IniRegistryStore.h"
+#include "keystore/PaperSize.h"
+#include "keystore/PdfWriterKey.h"
+#include "keystore/PdfWriterOptions.h"
 #include "support/ScopedEnvironment.h"
 
 #include <algorithm>

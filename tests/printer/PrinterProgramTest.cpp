@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/keystore/IniRegistryStore.h"
-#include "platform/keystore/PdfWriterKey.h"
-#include "platform/keystore/PrintJobDescription.h"
+#include "keystore/IniRegistryStore.h"
+#include "keystore/PdfWriterKey.h"
+#include "keystore/PrintJobDescription.h"
 #include "printer/WindowsEntryPoints.h"
 #include "support/PdfFacts.h"
 #include "support/TestFiles.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/keystore/PrinterPreferences.h"
+#include "keystore/PrinterPreferences.h"
 
-#include "platform/keystore/PaperSize.h"
+#include "keystore/PaperSize.h"
 
 PrinterPreferences PrinterPreferences::read(const RegistryStore &store)
 {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/keystore/PaperSize.h"
+#include "keystore/PaperSize.h"
 
-#include "platform/keystore/PdfWriterKey.h"
-#include "platform/keystore/RegistryStore.h"
+#include "keystore/PdfWriterKey.h"
+#include "keystore/RegistryStore.h"
 
 #include <QFile>
 #include <QRegularExpression>

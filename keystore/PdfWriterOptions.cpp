@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/keystore/PdfWriterOptions.h"
+#include "keystore/PdfWriterOptions.h"
 
-#include "platform/keystore/PdfWriterKey.h"
-#include "platform/keystore/RegistryStore.h"
+#include "keystore/PdfWriterKey.h"
+#include "keystore/RegistryStore.h"
 
 #include <optional>
 #include <utility>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/keystore/PrintJobDescription.h"
+#include "keystore/PrintJobDescription.h"
 
 #include <array>
 #include <QHash>

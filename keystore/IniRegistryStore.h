@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "platform/keystore/RegistryStore.h"
+#include "keystore/RegistryStore.h"
 
 // The key store on disk: one INI file per key under a per-user folder,
 // "$XDG_CONFIG_HOME/quillmark-registry/Software/Quillmark PDF Writer.ini" for

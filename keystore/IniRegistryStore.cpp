@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/keystore/IniRegistryStore.h"
+#include "keystore/IniRegistryStore.h"
 
-#include "platform/keystore/UserFolders.h"
+#include "keystore/UserFolders.h"
 
 #include <QDateTime>
 #include <QDir>
