@@ -184,10 +184,18 @@ std::string Interpreter::start()
     // Started on a colour device that no job may name, which never prints
     // a page: colour management then reads and links the colour profiles
     // once, here, instead of in every job, which saves a third of a small
-    // job's time. A job selects its own device.
-    const char *arguments[] = {
-        "pressling-gs-worker",   "-dSAFER", "-dNOPAUSE", "-dBATCH", "-dQUIET", "-sDEVICE=ppmraw",
-        "-sOutputFile=/dev/null"};
+    // job's time. A job selects its own device. Ghostscript sets up its
+    // glyph-name-to-Unicode table at start only for a device that asks for
+    // it; ProvideUnicode has it set up for the vector jobs' pdfwrite too, or
+    // their TrueType text would copy out as the symbols' codes.
+    const char *arguments[] = {"pressling-gs-worker",
+                               "-dSAFER",
+                               "-dNOPAUSE",
+                               "-dBATCH",
+                               "-dQUIET",
+                               "-dProvideUnicode",
+                               "-sDEVICE=ppmraw",
+                               "-sOutputFile=/dev/null"};
     const int code = gsapi_init_with_args(m_instance, static_cast<int>(std::size(arguments)),
                                           const_cast<char **>(arguments));
     if (code < 0 && code != gs_error_Quit)

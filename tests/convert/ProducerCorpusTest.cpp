@@ -68,39 +68,6 @@ const QList<Mode> Modes = {
      false},
 };
 
-// What is known to differ, and why; README names it too. Only the
-// difference named is let pass, only where it is known.
-struct Known
-{
-    const char *file;
-    bool warmVectorOnly;
-    const char *difference; // how the difference's words begin
-    const char *why;
-};
-const Known KnownDifferences[] = {
-    {"matplotlib-text-type42.eps", true, "text ",
-     "through the warm worker, pdfwrite writes no ToUnicode for TrueType (Type 42) fonts, so a "
-     "reader finds a symbol's code, not its character"},
-    {"ghostscript-eps2write.eps", true, "text ", "the same Type 42 fonts, as eps2write keeps them"},
-};
-
-// The known differences of the file in the mode, taken out of `found`;
-// returns why they are let pass.
-QStringList letPass(QStringList &found, const QString &file, const Mode &mode)
-{
-    QStringList why;
-    for (const Known &known : KnownDifferences) {
-        if (file != QLatin1String(known.file) ||
-            (known.warmVectorOnly && !(mode.vector && mode.warm)))
-            continue;
-        const auto removed = found.removeIf(
-            [&](const QString &item) { return item.startsWith(QLatin1String(known.difference)); });
-        if (removed > 0)
-            why.append(QString::fromLatin1(known.why));
-    }
-    return why;
-}
-
 struct Box
 {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -474,9 +441,7 @@ TEST_F(ProducerCorpusTest, everyProducersFigureConvertsInEveryModeAsGhostscriptD
                 ADD_FAILURE() << QString(where + u"no PDF"_s).toStdString();
                 continue;
             }
-            QStringList found = differences(mode, file, rendered[modeName][file.name], paper);
-            for (const QString &why : letPass(found, file.name, mode))
-                std::printf("known: %s%s\n", qPrintable(where), qPrintable(why));
+            const QStringList found = differences(mode, file, rendered[modeName][file.name], paper);
             EXPECT_EQ(found, QStringList()) << QString(where + found.join(u"; "_s)).toStdString();
         }
     }
