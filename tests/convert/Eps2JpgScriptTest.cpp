@@ -12,15 +12,21 @@
 
 #include <cmath>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMap>
 #include <QProcess>
 #include <QRectF>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <random>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -253,8 +259,9 @@ protected:
     QMap<QString, QString> options;
 };
 
-// Ghostscript processes working in `folder`.
-QList<qint64> ghostscriptsIn(const QString &folder)
+// Processes working in `folder`, of the program `name` when it is given
+// (Ghostscript, a watchdog's shell, its sleep: all inherit the folder).
+QList<qint64> processesIn(const QString &folder, const QByteArray &name = {})
 {
     QList<qint64> found;
     const QString wanted = QFileInfo(folder).canonicalFilePath();
@@ -262,11 +269,16 @@ QList<qint64> ghostscriptsIn(const QString &folder)
         if (pid.toLongLong() <= 0)
             continue;
         const QString proc = u"/proc/"_s + pid;
-        if (readFile(proc + u"/comm"_s).trimmed() == "gs" &&
+        if ((name.isNull() || readFile(proc + u"/comm"_s).trimmed() == name) &&
             QFileInfo(proc + u"/cwd"_s).symLinkTarget() == wanted)
             found.append(pid.toLongLong());
     }
     return found;
+}
+
+QList<qint64> ghostscriptsIn(const QString &folder)
+{
+    return processesIn(folder, "gs");
 }
 
 // The rectangle the black ink covers, in points from the page's top left.
@@ -642,6 +654,203 @@ TEST_F(Eps2JpgScriptTest, aStoppedScriptStopsGhostscriptAndLeavesNothing)
               "eps2jpg: stopped by a signal");
     EXPECT_EQ(QDir(stage).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList());
+}
+
+TEST_F(Eps2JpgScriptTest, aScriptWhoseStarterIsKilledLeavesNothingRunning)
+{
+    // Pressling as the script's parent: the script dies with it by a TERM,
+    // and its error output is a pipe that Pressling alone reads, closed once
+    // Pressling is killed outright.
+    const QString stage = root.filePath(u"stage"_s);
+    ASSERT_TRUE(writeFile(staged(u"current.eps"_s),
+                          "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n{} loop\n"));
+    qputenv("EPS2JPG_TIMEOUT", "90");
+    QProcess starter;
+    starter.setProcessEnvironment(withAdditions(environment(Pdf)));
+    starter.setWorkingDirectory(stage);
+    starter.start(u"/bin/sh"_s, {u"-c"_s, uR"(mkfifo "$1" || exit
+setpriv --pdeathsig TERM "$2" 2>"$1" &
+exec 3<"$1"
+rm "$1"
+wait)"_s,
+                                 u"starter"_s, root.filePath(u"errors"_s), script});
+    ASSERT_TRUE(starter.waitForStarted());
+    const bool drawing = QTest::qWaitFor([&] { return !ghostscriptsIn(stage).isEmpty(); }, 60000);
+
+    starter.kill();
+    ASSERT_TRUE(starter.waitForFinished(30000));
+    const bool gone = QTest::qWaitFor([&] { return processesIn(stage).isEmpty(); }, 2000);
+    QStringList left;
+    for (const qint64 pid : processesIn(stage)) {
+        left.append(QString::fromLatin1(readFile(u"/proc/%1/comm"_s.arg(pid)).trimmed()));
+        ::kill(pid_t(pid), SIGKILL);
+    }
+    EXPECT_TRUE(drawing) << "Ghostscript never started";
+    EXPECT_TRUE(gone) << "left running: " << left.join(u' ').toStdString();
+    EXPECT_EQ(QDir(stage).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+}
+
+TEST_F(Eps2JpgScriptTest, aStopAtAnyInstantWhileGhostscriptStartsEndsTheScriptAtOnce)
+{
+    // A gs that only waits, so each script reaches it in milliseconds and
+    // would wait for the time limit were a stop lost on the way. Scripts run
+    // side by side in folders of their own, each in its own process group as
+    // Pressling starts it, and each is stopped at a random instant between
+    // its start and a little after its Ghostscript has started.
+    const QString fakes = root.filePath(u"fakes"_s);
+    ASSERT_TRUE(QDir().mkpath(fakes));
+    ASSERT_TRUE(writeFile(fakes + u"/gs"_s,
+                          "#!/bin/sh\n[ -z \"${GS_STARTED:-}\" ] || : >\"$GS_STARTED\"\n"
+                          "exec sleep 30\n",
+                          true));
+    const QByteArray eps = figure("0 0 10 10");
+    ASSERT_TRUE(writeFile(staged(u"current.eps"_s), eps));
+    qputenv("EPS2JPG_TIMEOUT", "30");
+    QProcessEnvironment handed = withAdditions(environment(Pdf));
+    handed.insert(u"PATH"_s, fakes + u':' + handed.value(u"PATH"_s));
+    QList<QByteArray> strings;
+    for (const QString &name : handed.keys())
+        strings.append(QFile::encodeName(name + u'=' + handed.value(name)));
+    const QByteArray scriptPath = QFile::encodeName(script);
+    const QByteArray started = QFile::encodeName(root.filePath(u"started"_s));
+
+    constexpr int lanes = 4;
+    QStringList folders;
+    for (int lane = 0; lane < lanes; ++lane) {
+        folders.append(root.filePath(u"lane%1"_s.arg(lane)));
+        ASSERT_TRUE(QDir().mkpath(folders.last()));
+    }
+    const auto spawn = [&](const QString &folder, bool markStart) -> pid_t {
+        if (!writeFile(folder + u"/current.eps"_s, eps))
+            return -1;
+        QList<QByteArray> environment = strings;
+        if (markStart)
+            environment.append("GS_STARTED=" + started);
+        std::vector<char *> envp;
+        for (QByteArray &entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        char *argv[] = {const_cast<char *>(scriptPath.constData()), nullptr};
+        const QByteArray where = QFile::encodeName(folder);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, where.constData());
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, argv[0], &actions, &attributes, argv, envp.data()) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        return pid;
+    };
+
+    // How long a script takes to start its Ghostscript here and now.
+    QElapsedTimer clock;
+    clock.start();
+    const pid_t first = spawn(folders[0], true);
+    ASSERT_GT(first, 0);
+    const bool reached =
+        QTest::qWaitFor([&] { return QFile::exists(QFile::decodeName(started)); }, 30000);
+    const qint64 reach = clock.nsecsElapsed() / 1000;
+    ::kill(-first, SIGKILL);
+    ::waitpid(first, nullptr, 0);
+    ASSERT_TRUE(reached) << "the script never started its Ghostscript";
+    ASSERT_TRUE(QDir(folders[0]).removeRecursively() && QDir().mkpath(folders[0]));
+
+    std::mt19937 random(20261208);
+    std::uniform_int_distribution<qint64> instant(0, reach * 3 / 2);
+    struct Lane
+    {
+        pid_t pid = -1;
+        qint64 stopAt = 0, stoppedAt = 0; // microseconds on the clock
+        int done = 0;
+    } running[lanes];
+    constexpr int stops = 1000, perLane = stops / lanes;
+    const qint64 allowed = 5'000'000; // the time limit is 30 s
+    QString late;
+    while (late.isEmpty()) {
+        bool busy = false;
+        const qint64 now = clock.nsecsElapsed() / 1000;
+        for (int lane = 0; lane < lanes && late.isEmpty(); ++lane) {
+            Lane &l = running[lane];
+            if (l.pid < 0 && l.done < perLane) {
+                l.pid = spawn(folders[lane], false);
+                if (l.pid < 0) {
+                    late = u"cannot start the script"_s;
+                    break;
+                }
+                l.stopAt = now + instant(random);
+                l.stoppedAt = 0;
+            }
+            if (l.pid < 0)
+                continue;
+            busy = true;
+            if (l.stoppedAt == 0 && now >= l.stopAt) {
+                ::kill(l.pid, SIGTERM);
+                l.stoppedAt = now;
+            }
+            if (::waitpid(l.pid, nullptr, WNOHANG) == l.pid) {
+                l.pid = -1;
+                ++l.done;
+            } else if (l.stoppedAt != 0 && now - l.stoppedAt > allowed) {
+                late = u"stop %1 still running after 5 s: %2"_s.arg(l.done + 1)
+                           .arg(toolOutput(
+                               u"sh"_s,
+                               {u"-c"_s,
+                                u"ps -e -o pid,ppid,pgid,stat,wchan:20,args | grep -w %1"_s.arg(
+                                    l.pid)}));
+                ::kill(-l.pid, SIGKILL);
+                ::waitpid(l.pid, nullptr, 0);
+            }
+        }
+        if (!busy)
+            break;
+        ::usleep(100);
+    }
+    for (Lane &l : running) {
+        if (l.pid > 0) {
+            ::kill(-l.pid, SIGKILL);
+            ::waitpid(l.pid, nullptr, 0);
+        }
+    }
+    ASSERT_EQ(late, QString());
+    const bool gone = QTest::qWaitFor(
+        [&] {
+            for (const QString &folder : folders)
+                if (!processesIn(folder).isEmpty())
+                    return false;
+            return true;
+        },
+        2000);
+    EXPECT_TRUE(gone) << "a stopped script left a process behind";
+    for (const QString &folder : folders) {
+        for (const qint64 pid : processesIn(folder))
+            ::kill(pid_t(pid), SIGKILL);
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+    }
+}
+
+TEST_F(Eps2JpgScriptTest, theTimeLimitSpansEveryPassOfAFigure)
+{
+    // Three seconds in the pass that looks for CMYK, then no end in the
+    // page's: the page gets what is left of the limit, not a limit of its own.
+    qputenv("EPS2JPG_TIMEOUT", "4");
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome outcome =
+        run("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%EndComments\n"
+            "/pressling_cmyk where { pop realtime { realtime 1 index sub 3000 ge { exit } if } "
+            "loop pop } { {} loop } ifelse\n");
+    const qint64 took = clock.elapsed();
+    expectContract(outcome);
+    EXPECT_EQ(outcome.errorLine, u"eps2jpg: time limit of 4 s reached"_s);
+    EXPECT_LT(took, 6000) << "each pass had a limit of its own";
 }
 
 TEST_F(Eps2JpgScriptTest, wrappedOperatorsGetWhatTheFigureHandsThemAndLeaveNothing)
