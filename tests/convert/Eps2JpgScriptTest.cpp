@@ -98,6 +98,8 @@ struct Format
 const Format Jpeg{"jpeg", u"current.jpg"_s, u"jpeg"_s, u"0"_s};
 const Format Png{"png", u"current.png"_s, u"lossless"_s, u"0"_s};
 const Format Pdf{"pdf", u"current.pdf"_s, u"jpeg"_s, u"1"_s};
+// The lossless page of a figure in CMYK.
+const QString Pam = u"current.pam"_s;
 
 struct Outcome
 {
@@ -207,11 +209,15 @@ protected:
         } else if (QFile::exists(page)) {
             outcome.imageBytes = readFile(page);
             outcome.image = QImage::fromData(outcome.imageBytes);
+        } else if (format.name == "png" && QFile::exists(staged(Pam))) {
+            outcome.imageBytes = readFile(staged(Pam));
         }
         const QDir folder(root.filePath(u"stage"_s));
         for (const QString &name :
              folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
             if (name == Jpeg.file || name == Png.file || name == Pdf.file)
+                outcome.pages.append(name);
+            else if (name == Pam)
                 outcome.pages.append(name);
             else if (name == u"current.job"_s)
                 outcome.note = readFile(folder.filePath(name));
@@ -232,7 +238,9 @@ protected:
         EXPECT_FALSE(outcome.stagedLeft) << "current.eps left behind";
         EXPECT_EQ(outcome.otherFiles, QStringList()) << "left in the staging folder";
         EXPECT_EQ(outcome.note.isNull(), outcome.status != 0) << "current.job with the page";
-        if (outcome.status == 0) {
+        if (outcome.status == 0 && outcome.pages == QStringList{Pam} && format.name == "png") {
+            EXPECT_TRUE(outcome.imageBytes.startsWith("P7\n")) << "not a PAM page";
+        } else if (outcome.status == 0) {
             EXPECT_EQ(outcome.pages, QStringList{format.file});
             if (format.name == "pdf") {
                 EXPECT_EQ(pdfPage(outcome.pdf).count, 1) << "not a one-page PDF";
@@ -625,6 +633,116 @@ TEST_F(Eps2JpgScriptTest, losslessPagesKeepEveryPixel)
         for (int x = 0; x < 40; ++x)
             wrong += outcome.image.pixel(x, y) != (x % 2 ? qRgb(0, 0, 255) : qRgb(255, 0, 0));
     EXPECT_EQ(wrong, 0);
+}
+
+// The colour components a JPEG's frame header declares; 0 when it has none.
+int jpegComponents(const QByteArray &jpeg)
+{
+    for (qsizetype at = 2; at + 9 < jpeg.size();) {
+        if (uchar(jpeg[at]) != 0xFF)
+            return 0;
+        const uchar marker = uchar(jpeg[at + 1]);
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return uchar(jpeg[at + 9]);
+        at += 2 + (uchar(jpeg[at + 2]) << 8 | uchar(jpeg[at + 3]));
+    }
+    return 0;
+}
+
+// The ink amounts of a PAM page's pixel, as C, M, Y, K bytes.
+QByteArray pamPixel(const QByteArray &pam, int x, int y)
+{
+    const qsizetype end = pam.indexOf("ENDHDR\n");
+    const auto width =
+        QRegularExpression(u"WIDTH (\\d+)"_s).match(QString::fromLatin1(pam.left(end)));
+    if (end < 0 || !width.hasMatch())
+        return {};
+    return pam.mid(end + 7 + (qsizetype(y) * width.captured(1).toInt() + x) * 4, 4);
+}
+
+TEST_F(Eps2JpgScriptTest, everyWayOfPaintingInCmykKeepsCmykPagesAndRgbKeepsRgb)
+{
+    // Each figure paints its whole box red: C0 M1 Y1 K0 in CMYK, 1 0 0 in
+    // RGB, one way PostScript paints in a space a line.
+    const QString profiles = u"/usr/share/ghostscript/%1/iccprofiles/"_s.arg(
+        toolOutput(u"gs"_s, {u"--version"_s}).trimmed());
+    const auto profile = [&](const char *name) -> QByteArray {
+        return "(" + QFile::encodeName(profiles) + name + ") (r) file";
+    };
+    const QByteArray fill = " 0 0 40 40 rectfill";
+    const auto axial = [](const QByteArray &space, const QByteArray &colour) -> QByteArray {
+        return "<< /ShadingType 2 /ColorSpace " + space +
+               " /Coords [0 0 40 0] /Function << /FunctionType 2 /Domain [0 1] /C0 " + colour +
+               " /C1 " + colour + " /N 1 >> >>";
+    };
+    const struct
+    {
+        const char *what;
+        QByteArray cmyk, rgb;
+    } cases[] = {
+        {"a colour", "0 1 1 0 setcmykcolor" + fill, "1 0 0 setrgbcolor" + fill},
+        {"a separation",
+         "[/Separation /Spot /DeviceCMYK { 0 exch dup 0 }] setcolorspace 1 setcolor" + fill,
+         "[/Separation /Spot /DeviceRGB { 0 0 }] setcolorspace 1 setcolor" + fill},
+        {"DeviceN",
+         "[/DeviceN [/Spot /Other] /DeviceCMYK { pop 0 exch dup 0 }] setcolorspace 1 0 setcolor" +
+             fill,
+         "[/DeviceN [/Spot /Other] /DeviceRGB { pop 0 0 }] setcolorspace 1 0 setcolor" + fill},
+        {"an indexed space", "[/Indexed /DeviceCMYK 0 <00ffff00>] setcolorspace 0 setcolor" + fill,
+         "[/Indexed /DeviceRGB 0 <ff0000>] setcolorspace 0 setcolor" + fill},
+        {"an ICC profile",
+         "[/ICCBased << /N 4 /DataSource " + profile("default_cmyk.icc") +
+             " >>] setcolorspace 0 1 1 0 setcolor" + fill,
+         "[/ICCBased << /N 3 /DataSource " + profile("default_rgb.icc") +
+             " >>] setcolorspace 1 0 0 setcolor" + fill},
+        {"colorimage", "40 40 scale 1 1 8 [1 0 0 1 0 0] <00ffff00> false 4 colorimage",
+         "40 40 scale 1 1 8 [1 0 0 1 0 0] <ff0000> false 3 colorimage"},
+        {"an image dictionary",
+         "/DeviceCMYK setcolorspace 40 40 scale << /ImageType 1 /Width 1 /Height 1 "
+         "/BitsPerComponent 8 /Decode [0 1 0 1 0 1 0 1] /ImageMatrix [1 0 0 1 0 0] /DataSource "
+         "<00ffff00> >> image",
+         "/DeviceRGB setcolorspace 40 40 scale << /ImageType 1 /Width 1 /Height 1 "
+         "/BitsPerComponent 8 /Decode [0 1 0 1 0 1] /ImageMatrix [1 0 0 1 0 0] /DataSource "
+         "<ff0000> >> image"},
+        {"a shading", axial("/DeviceCMYK", "[0 1 1 0]") + " shfill",
+         axial("/DeviceRGB", "[1 0 0]") + " shfill"},
+        {"a pattern",
+         "<< /PatternType 2 /Shading " + axial("/DeviceCMYK", "[0 1 1 0]") +
+             " >> matrix makepattern setpattern" + fill,
+         "<< /PatternType 2 /Shading " + axial("/DeviceRGB", "[1 0 0]") +
+             " >> matrix makepattern setpattern" + fill},
+    };
+    useOption(PdfWriterKey::Page, u"figure"_s);
+    useOption(PdfWriterKey::Resolution, u"72"_s);
+    for (const auto &c : cases) {
+        for (const bool cmyk : {true, false}) {
+            const QByteArray eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 40 40\n"
+                                   "%%EndComments\n" +
+                                   (cmyk ? c.cmyk : c.rgb) + "\nshowpage\n";
+            for (const Format &format : {Jpeg, Png}) {
+                SCOPED_TRACE(
+                    QByteArray(format.name + (cmyk ? " CMYK: " : " RGB: ") + c.what).constData());
+                const Outcome outcome = run(eps, format);
+                expectContract(outcome, format);
+                ASSERT_EQ(outcome.status, 0) << outcome.errorLine.toStdString();
+                if (format.name == "jpeg") {
+                    EXPECT_EQ(jpegComponents(outcome.imageBytes), cmyk ? 4 : 3);
+                    const QColor patch = outcome.image.pixelColor(20, 20);
+                    EXPECT_NEAR(patch.red(), 255, 40);
+                    EXPECT_NEAR(patch.green(), 0, 40);
+                    EXPECT_NEAR(patch.blue(), 0, 40);
+                    continue;
+                }
+                EXPECT_EQ(outcome.pages, QStringList{cmyk ? Pam : Png.file});
+                if (cmyk) {
+                    const QByteArray inks = pamPixel(outcome.imageBytes, 20, 20);
+                    EXPECT_EQ(inks, QByteArray("\x00\xff\xff\x00", 4)) << inks.toHex().constData();
+                } else {
+                    EXPECT_EQ(outcome.image.pixel(20, 20), qRgb(255, 0, 0));
+                }
+            }
+        }
+    }
 }
 
 TEST_F(Eps2JpgScriptTest, aStoppedScriptStopsGhostscriptAndLeavesNothing)
