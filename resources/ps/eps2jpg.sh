@@ -67,17 +67,49 @@ signalled=
 output=
 job_note=current.job
 
-# Ghostscript's time limit: `start_watchdog PID SECONDS` stops it when the
-# time is up and kills it 5 s later. Told to go, the watchdog takes its sleep
-# along: a new sleep's number is in $! before any trap can run.
+# Ghostscript's time limit: `start_watchdog PID SECONDS` stops the job PID
+# when the time is up and kills it 5 s later. Told to go, the watchdog takes
+# its sleep along: a new sleep's number is in $! before any trap can run.
+#
+# The watchdog signals only the process it was started for: the job's start
+# time, read while the job cannot have been reaped yet, is checked before
+# every signal, so a number that another process took over is left alone.
+# It also goes by itself once the job is gone: a TERM that reaches a shell
+# just forked, before it has set its own traps, is lost (dash takes it with
+# the parent's trap, then drops that trap), and the script tells its
+# watchdog to go only after it has reaped the job.
+# Linux only, like the clock below; elsewhere the watchdog trusts the number.
+job_start() {
+    start=
+    read -r stat 2>/dev/null <"/proc/$1/stat" || return 0
+    # The process's name may hold spaces and parentheses; the fields after
+    # its closing one do not: the state, then at 20th place the start time.
+    set -f
+    # shellcheck disable=SC2086 # fields, split on purpose
+    set -- ${stat##*') '}
+    set +f
+    [ "$1" = Z ] || start=${20}
+}
 start_watchdog() {
+    job_start "$1"
     (
-        trap '[ "$!" = "$1" ] || { kill "$!"; wait "$!"; }; exit 0' TERM
-        sleep "$2" &
+        set -- "$1" "$start" "$2"
+        # Whether the job is still the process first seen, or /proc cannot tell.
+        is_job() {
+            [ -d /proc/self ] || return 0
+            job_start "$1"
+            [ -n "$start" ] && [ "$start" = "$2" ]
+        }
+        # The sleep is killed with KILL, as it may be a shell just forked.
+        trap '[ "$!" = "$1" ] || { kill -KILL "$!"; wait "$!"; }; exit 0' TERM
+        sleep "$3" &
+        is_job "$@" || { kill -KILL "$!"; wait "$!"; exit 0; }
         wait "$!"
+        is_job "$@" || exit 0
         kill -TERM "$1"
         sleep 5 &
         wait "$!"
+        is_job "$@" || exit 0
         kill -KILL "$1"
     ) </dev/null >/dev/null 2>&1 &
     watchdog=$!
@@ -99,9 +131,13 @@ stop_watchdog() {
 # shellcheck disable=SC2317 # run by the EXIT trap
 clean_up() {
     exit_status=$?
-    trap '' HUP INT TERM
+    # Nothing here may end the script before its clean-up is done: not a
+    # signal, nor a write to an error output whose reader has gone.
+    trap '' HUP INT TERM PIPE
     if [ -n "$job" ]; then
-        kill -TERM "$job" 2>/dev/null
+        # KILL, which no process can lose: a TERM that reaches the job's
+        # shell just forked, before it runs Ghostscript, can be.
+        kill -KILL "$job" 2>/dev/null
         # Quietly: the last line of the error output is the script's reason.
         wait "$job" 2>/dev/null
     fi
@@ -123,12 +159,15 @@ stopped() {
         signalled=$1
         return
     fi
-    trap '' HUP INT TERM
+    # The error output's reader may be what stopped: a write to its closed
+    # pipe must fail, not end the script before its clean-up.
+    trap '' HUP INT TERM PIPE
     printf 'eps2jpg: stopped by a signal\n' >&2
     exit "$1"
 }
 
 fail() {
+    trap '' PIPE
     printf 'eps2jpg: %s\n' "$*" >&2
     exit 1
 }
@@ -272,8 +311,8 @@ if [ -z "$client" ] && command -v setpriv >/dev/null 2>&1; then
 fi
 [ -n "$client" ] || make_work
 
-# The time in whole seconds, in $now: the kernel's uptime, read without
-# starting a program, where there is one; else the clock.
+# The time in hundredths of a second, in $now: the kernel's uptime, read
+# without starting a program, where there is one; else the clock.
 uptime=false
 if read -r now _ 2>/dev/null </proc/uptime; then
     uptime=true
@@ -281,9 +320,10 @@ fi
 tell_time() {
     if [ "$uptime" = true ]; then
         read -r now _ 2>/dev/null </proc/uptime
-        now=${now%.*}
+        # "SECONDS.HH"; the 1 keeps a leading 0 from reading as octal.
+        now=$((${now%.*} * 100 + 1${now#*.} - 100))
     else
-        now=$(date +%s)
+        now=$(($(date +%s) * 100))
     fi
 }
 
@@ -306,23 +346,21 @@ ghostscript() {
     log=$1 setup=$2
     shift 2
     tell_time
-    if [ -z "$started" ]; then
-        started=$now
-        remaining=$limit
-    else
-        remaining=$((limit - (now - started)))
-    fi
+    [ -n "$started" ] || started=$now
+    # In hundredths: the passes of one figure share its limit.
+    remaining=$((limit * 100 - (now - started)))
     if [ "$remaining" -lt 1 ]; then
         status=124
         return
     fi
+    seconds=$((remaining / 100)).$((remaining % 100 / 10))$((remaining % 10))
     starting=yes
     (
         set -- -dSAFER -dBATCH -dNOPAUSE -dQUIET -dFIXEDMEDIA -dFirstPage=1 -dLastPage=1 "$@" \
             -c "$setup" -f "$source" -c showpage
         if [ -n "$client" ]; then
             # shellcheck disable=SC2086 # a command and its options, split on purpose
-            exec $die_with_parent "$client" --time-limit "$remaining" --memory-kb "$memory" "$@"
+            exec $die_with_parent "$client" --time-limit $(((remaining + 99) / 100)) --memory-kb "$memory" "$@"
         fi
         # Not in POSIX, but in every sh Debian ships (dash, bash, busybox).
         # shellcheck disable=SC3045
@@ -333,7 +371,7 @@ ghostscript() {
         exec $die_with_parent gs "$@"
     ) </dev/null >"$log" 2>&1 &
     job=$!
-    [ -n "$client" ] || start_watchdog "$job" "$remaining"
+    [ -n "$client" ] || start_watchdog "$job" "$seconds"
     starting=
     [ -z "$signalled" ] || stopped "$signalled"
     wait "$job"
@@ -366,7 +404,7 @@ ghostscript_failed() {
     case $status in
     124) fail "time limit of $limit s reached" ;;
     137 | 143)
-        [ $((ended - started)) -ge "$limit" ] && fail "time limit of $limit s reached"
+        [ $((ended - started)) -ge $((limit * 100)) ] && fail "time limit of $limit s reached"
         ;;
     esac
     if grep -a -q -i -e VMerror -e 'failed to map segment' -e 'cannot allocate' -e 'out of memory' "$1"; then

@@ -12,15 +12,21 @@
 
 #include <cmath>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMap>
 #include <QProcess>
 #include <QRectF>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <random>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -92,6 +98,8 @@ struct Format
 const Format Jpeg{"jpeg", u"current.jpg"_s, u"jpeg"_s, u"0"_s};
 const Format Png{"png", u"current.png"_s, u"lossless"_s, u"0"_s};
 const Format Pdf{"pdf", u"current.pdf"_s, u"jpeg"_s, u"1"_s};
+// The lossless page of a figure in CMYK.
+const QString Pam = u"current.pam"_s;
 
 struct Outcome
 {
@@ -205,11 +213,15 @@ protected:
         } else if (QFile::exists(page)) {
             outcome.imageBytes = readFile(page);
             outcome.image = QImage::fromData(outcome.imageBytes);
+        } else if (format.name == "png" && QFile::exists(staged(Pam))) {
+            outcome.imageBytes = readFile(staged(Pam));
         }
         const QDir folder(root.filePath(u"stage"_s));
         for (const QString &name :
              folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
             if (name == Jpeg.file || name == Png.file || name == Pdf.file)
+                outcome.pages.append(name);
+            else if (name == Pam)
                 outcome.pages.append(name);
             else if (name == u"current.job"_s)
                 outcome.note = readFile(folder.filePath(name));
@@ -230,7 +242,9 @@ protected:
         EXPECT_FALSE(outcome.stagedLeft) << "current.eps left behind";
         EXPECT_EQ(outcome.otherFiles, QStringList()) << "left in the staging folder";
         EXPECT_EQ(outcome.note.isNull(), outcome.status != 0) << "current.job with the page";
-        if (outcome.status == 0) {
+        if (outcome.status == 0 && outcome.pages == QStringList{Pam} && format.name == "png") {
+            EXPECT_TRUE(outcome.imageBytes.startsWith("P7\n")) << "not a PAM page";
+        } else if (outcome.status == 0) {
             EXPECT_EQ(outcome.pages, QStringList{format.file});
             if (format.name == "pdf") {
                 EXPECT_EQ(pdfPage(outcome.pdf).count, 1) << "not a one-page PDF";
@@ -257,8 +271,9 @@ protected:
     QMap<QString, QString> options;
 };
 
-// Ghostscript processes working in `folder`.
-QList<qint64> ghostscriptsIn(const QString &folder)
+// Processes working in `folder`, of the program `name` when it is given
+// (Ghostscript, a watchdog's shell, its sleep: all inherit the folder).
+QList<qint64> processesIn(const QString &folder, const QByteArray &name = {})
 {
     QList<qint64> found;
     const QString wanted = QFileInfo(folder).canonicalFilePath();
@@ -266,11 +281,16 @@ QList<qint64> ghostscriptsIn(const QString &folder)
         if (pid.toLongLong() <= 0)
             continue;
         const QString proc = u"/proc/"_s + pid;
-        if (readFile(proc + u"/comm"_s).trimmed() == "gs" &&
+        if ((name.isNull() || readFile(proc + u"/comm"_s).trimmed() == name) &&
             QFileInfo(proc + u"/cwd"_s).symLinkTarget() == wanted)
             found.append(pid.toLongLong());
     }
     return found;
+}
+
+QList<qint64> ghostscriptsIn(const QString &folder)
+{
+    return processesIn(folder, "gs");
 }
 
 // The rectangle the black ink covers, in points from the page's top left.
@@ -619,6 +639,116 @@ TEST_F(Eps2JpgScriptTest, losslessPagesKeepEveryPixel)
     EXPECT_EQ(wrong, 0);
 }
 
+// The colour components a JPEG's frame header declares; 0 when it has none.
+int jpegComponents(const QByteArray &jpeg)
+{
+    for (qsizetype at = 2; at + 9 < jpeg.size();) {
+        if (uchar(jpeg[at]) != 0xFF)
+            return 0;
+        const uchar marker = uchar(jpeg[at + 1]);
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return uchar(jpeg[at + 9]);
+        at += 2 + (uchar(jpeg[at + 2]) << 8 | uchar(jpeg[at + 3]));
+    }
+    return 0;
+}
+
+// The ink amounts of a PAM page's pixel, as C, M, Y, K bytes.
+QByteArray pamPixel(const QByteArray &pam, int x, int y)
+{
+    const qsizetype end = pam.indexOf("ENDHDR\n");
+    const auto width =
+        QRegularExpression(u"WIDTH (\\d+)"_s).match(QString::fromLatin1(pam.left(end)));
+    if (end < 0 || !width.hasMatch())
+        return {};
+    return pam.mid(end + 7 + (qsizetype(y) * width.captured(1).toInt() + x) * 4, 4);
+}
+
+TEST_F(Eps2JpgScriptTest, everyWayOfPaintingInCmykKeepsCmykPagesAndRgbKeepsRgb)
+{
+    // Each figure paints its whole box red: C0 M1 Y1 K0 in CMYK, 1 0 0 in
+    // RGB, one way PostScript paints in a space a line.
+    const QString profiles = u"/usr/share/ghostscript/%1/iccprofiles/"_s.arg(
+        toolOutput(u"gs"_s, {u"--version"_s}).trimmed());
+    const auto profile = [&](const char *name) -> QByteArray {
+        return "(" + QFile::encodeName(profiles) + name + ") (r) file";
+    };
+    const QByteArray fill = " 0 0 40 40 rectfill";
+    const auto axial = [](const QByteArray &space, const QByteArray &colour) -> QByteArray {
+        return "<< /ShadingType 2 /ColorSpace " + space +
+               " /Coords [0 0 40 0] /Function << /FunctionType 2 /Domain [0 1] /C0 " + colour +
+               " /C1 " + colour + " /N 1 >> >>";
+    };
+    const struct
+    {
+        const char *what;
+        QByteArray cmyk, rgb;
+    } cases[] = {
+        {"a colour", "0 1 1 0 setcmykcolor" + fill, "1 0 0 setrgbcolor" + fill},
+        {"a separation",
+         "[/Separation /Spot /DeviceCMYK { 0 exch dup 0 }] setcolorspace 1 setcolor" + fill,
+         "[/Separation /Spot /DeviceRGB { 0 0 }] setcolorspace 1 setcolor" + fill},
+        {"DeviceN",
+         "[/DeviceN [/Spot /Other] /DeviceCMYK { pop 0 exch dup 0 }] setcolorspace 1 0 setcolor" +
+             fill,
+         "[/DeviceN [/Spot /Other] /DeviceRGB { pop 0 0 }] setcolorspace 1 0 setcolor" + fill},
+        {"an indexed space", "[/Indexed /DeviceCMYK 0 <00ffff00>] setcolorspace 0 setcolor" + fill,
+         "[/Indexed /DeviceRGB 0 <ff0000>] setcolorspace 0 setcolor" + fill},
+        {"an ICC profile",
+         "[/ICCBased << /N 4 /DataSource " + profile("default_cmyk.icc") +
+             " >>] setcolorspace 0 1 1 0 setcolor" + fill,
+         "[/ICCBased << /N 3 /DataSource " + profile("default_rgb.icc") +
+             " >>] setcolorspace 1 0 0 setcolor" + fill},
+        {"colorimage", "40 40 scale 1 1 8 [1 0 0 1 0 0] <00ffff00> false 4 colorimage",
+         "40 40 scale 1 1 8 [1 0 0 1 0 0] <ff0000> false 3 colorimage"},
+        {"an image dictionary",
+         "/DeviceCMYK setcolorspace 40 40 scale << /ImageType 1 /Width 1 /Height 1 "
+         "/BitsPerComponent 8 /Decode [0 1 0 1 0 1 0 1] /ImageMatrix [1 0 0 1 0 0] /DataSource "
+         "<00ffff00> >> image",
+         "/DeviceRGB setcolorspace 40 40 scale << /ImageType 1 /Width 1 /Height 1 "
+         "/BitsPerComponent 8 /Decode [0 1 0 1 0 1] /ImageMatrix [1 0 0 1 0 0] /DataSource "
+         "<ff0000> >> image"},
+        {"a shading", axial("/DeviceCMYK", "[0 1 1 0]") + " shfill",
+         axial("/DeviceRGB", "[1 0 0]") + " shfill"},
+        {"a pattern",
+         "<< /PatternType 2 /Shading " + axial("/DeviceCMYK", "[0 1 1 0]") +
+             " >> matrix makepattern setpattern" + fill,
+         "<< /PatternType 2 /Shading " + axial("/DeviceRGB", "[1 0 0]") +
+             " >> matrix makepattern setpattern" + fill},
+    };
+    useOption(PdfWriterKey::Page, u"figure"_s);
+    useOption(PdfWriterKey::Resolution, u"72"_s);
+    for (const auto &c : cases) {
+        for (const bool cmyk : {true, false}) {
+            const QByteArray eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 40 40\n"
+                                   "%%EndComments\n" +
+                                   (cmyk ? c.cmyk : c.rgb) + "\nshowpage\n";
+            for (const Format &format : {Jpeg, Png}) {
+                SCOPED_TRACE(
+                    QByteArray(format.name + (cmyk ? " CMYK: " : " RGB: ") + c.what).constData());
+                const Outcome outcome = run(eps, format);
+                expectContract(outcome, format);
+                ASSERT_EQ(outcome.status, 0) << outcome.errorLine.toStdString();
+                if (format.name == "jpeg") {
+                    EXPECT_EQ(jpegComponents(outcome.imageBytes), cmyk ? 4 : 3);
+                    const QColor patch = outcome.image.pixelColor(20, 20);
+                    EXPECT_NEAR(patch.red(), 255, 40);
+                    EXPECT_NEAR(patch.green(), 0, 40);
+                    EXPECT_NEAR(patch.blue(), 0, 40);
+                    continue;
+                }
+                EXPECT_EQ(outcome.pages, QStringList{cmyk ? Pam : Png.file});
+                if (cmyk) {
+                    const QByteArray inks = pamPixel(outcome.imageBytes, 20, 20);
+                    EXPECT_EQ(inks, QByteArray("\x00\xff\xff\x00", 4)) << inks.toHex().constData();
+                } else {
+                    EXPECT_EQ(outcome.image.pixel(20, 20), qRgb(255, 0, 0));
+                }
+            }
+        }
+    }
+}
+
 TEST_F(Eps2JpgScriptTest, aStoppedScriptStopsGhostscriptAndLeavesNothing)
 {
     const QString stage = root.filePath(u"stage"_s);
@@ -646,6 +776,202 @@ TEST_F(Eps2JpgScriptTest, aStoppedScriptStopsGhostscriptAndLeavesNothing)
               "eps2jpg: stopped by a signal");
     EXPECT_EQ(QDir(stage).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList());
+}
+
+TEST_F(Eps2JpgScriptTest, aScriptWhoseStarterIsKilledLeavesNothingRunning)
+{
+    // Pressling as the script's parent: the script dies with it by a TERM,
+    // and its error output is a pipe that Pressling alone reads, closed once
+    // Pressling is killed outright.
+    const QString stage = root.filePath(u"stage"_s);
+    ASSERT_TRUE(writeFile(staged(u"current.eps"_s),
+                          "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n{} loop\n"));
+    qputenv("EPS2JPG_TIMEOUT", "90");
+    QProcess starter;
+    starter.setProcessEnvironment(withAdditions(environment(Pdf)));
+    starter.setWorkingDirectory(stage);
+    starter.start(u"/bin/sh"_s, {u"-c"_s, uR"(mkfifo "$1" || exit
+setpriv --pdeathsig TERM "$2" 2>"$1" &
+exec 3<"$1"
+rm "$1"
+wait)"_s,
+                                 u"starter"_s, root.filePath(u"errors"_s), script});
+    ASSERT_TRUE(starter.waitForStarted());
+    const bool drawing = QTest::qWaitFor([&] { return !ghostscriptsIn(stage).isEmpty(); }, 60000);
+
+    starter.kill();
+    ASSERT_TRUE(starter.waitForFinished(30000));
+    const bool gone = QTest::qWaitFor([&] { return processesIn(stage).isEmpty(); }, 2000);
+    QStringList left;
+    for (const qint64 pid : processesIn(stage)) {
+        left.append(QString::fromLatin1(readFile(u"/proc/%1/comm"_s.arg(pid)).trimmed()));
+        ::kill(pid_t(pid), SIGKILL);
+    }
+    EXPECT_TRUE(drawing) << "Ghostscript never started";
+    EXPECT_TRUE(gone) << "left running: " << left.join(u' ').toStdString();
+    EXPECT_EQ(QDir(stage).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+}
+
+TEST_F(Eps2JpgScriptTest, aStopAtAnyInstantWhileGhostscriptStartsEndsTheScriptAtOnce)
+{
+    // A gs that only waits, so each script reaches it in milliseconds and
+    // would wait for the time limit were a stop lost on the way. Scripts run
+    // side by side in folders of their own, each in its own process group as
+    // Pressling starts it, and each is stopped at a random instant between
+    // its start and a little after its Ghostscript has started.
+    const QString fakes = root.filePath(u"fakes"_s);
+    ASSERT_TRUE(QDir().mkpath(fakes));
+    ASSERT_TRUE(writeFile(fakes + u"/gs"_s,
+                          "#!/bin/sh\n[ -z \"${GS_STARTED:-}\" ] || : >\"$GS_STARTED\"\n"
+                          "exec sleep 30\n",
+                          true));
+    const QByteArray eps = figure("0 0 10 10");
+    ASSERT_TRUE(writeFile(staged(u"current.eps"_s), eps));
+    qputenv("EPS2JPG_TIMEOUT", "30");
+    QProcessEnvironment handed = withAdditions(environment(Pdf));
+    handed.insert(u"PATH"_s, fakes + u':' + handed.value(u"PATH"_s));
+    QList<QByteArray> strings;
+    for (const QString &name : handed.keys())
+        strings.append(QFile::encodeName(name + u'=' + handed.value(name)));
+    const QByteArray scriptPath = QFile::encodeName(script);
+    const QByteArray started = QFile::encodeName(root.filePath(u"started"_s));
+
+    constexpr int lanes = 4;
+    QStringList folders;
+    for (int lane = 0; lane < lanes; ++lane) {
+        folders.append(root.filePath(u"lane%1"_s.arg(lane)));
+        ASSERT_TRUE(QDir().mkpath(folders.last()));
+    }
+    const auto spawn = [&](const QString &folder, bool markStart) -> pid_t {
+        if (!writeFile(folder + u"/current.eps"_s, eps))
+            return -1;
+        QList<QByteArray> environment = strings;
+        if (markStart)
+            environment.append("GS_STARTED=" + started);
+        std::vector<char *> envp;
+        for (QByteArray &entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        char *argv[] = {const_cast<char *>(scriptPath.constData()), nullptr};
+        const QByteArray where = QFile::encodeName(folder);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, where.constData());
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, argv[0], &actions, &attributes, argv, envp.data()) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        return pid;
+    };
+
+    // How long a script takes to start its Ghostscript here and now.
+    QElapsedTimer clock;
+    clock.start();
+    const pid_t first = spawn(folders[0], true);
+    ASSERT_GT(first, 0);
+    const bool reached =
+        QTest::qWaitFor([&] { return QFile::exists(QFile::decodeName(started)); }, 30000);
+    const qint64 reach = clock.nsecsElapsed() / 1000;
+    ::kill(-first, SIGKILL);
+    ::waitpid(first, nullptr, 0);
+    ASSERT_TRUE(reached) << "the script never started its Ghostscript";
+    ASSERT_TRUE(QDir(folders[0]).removeRecursively() && QDir().mkpath(folders[0]));
+
+    std::mt19937 random(20261208);
+    std::uniform_int_distribution<qint64> instant(0, reach * 3 / 2);
+    struct Lane
+    {
+        pid_t pid = -1;
+        qint64 stopAt = 0, stoppedAt = 0; // microseconds on the clock
+        int done = 0;
+    } running[lanes];
+    constexpr int stops = 1000, perLane = stops / lanes;
+    const qint64 allowed = 5'000'000; // the time limit is 30 s
+    QString late;
+    while (late.isEmpty()) {
+        bool busy = false;
+        const qint64 now = clock.nsecsElapsed() / 1000;
+        for (int lane = 0; lane < lanes && late.isEmpty(); ++lane) {
+            Lane &l = running[lane];
+            if (l.pid < 0 && l.done < perLane) {
+                l.pid = spawn(folders[lane], false);
+                if (l.pid < 0) {
+                    late = u"cannot start the script"_s;
+                    break;
+                }
+                l.stopAt = now + instant(random);
+                l.stoppedAt = 0;
+            }
+            if (l.pid < 0)
+                continue;
+            busy = true;
+            if (l.stoppedAt == 0 && now >= l.stopAt) {
+                ::kill(l.pid, SIGTERM);
+                l.stoppedAt = now;
+            }
+            if (::waitpid(l.pid, nullptr, WNOHANG) == l.pid) {
+                l.pid = -1;
+                ++l.done;
+            } else if (l.stoppedAt != 0 && now - l.stoppedAt > allowed) {
+                late = u"stop %1 still running after 5 s: %2"_s.arg(l.done + 1)
+                           .arg(toolOutput(
+                               u"sh"_s,
+                               {u"-c"_s,
+                                u"ps -e -o pid,ppid,pgid,stat,wchan:20,args | grep -w %1"_s.arg(
+                                    l.pid)}));
+                ::kill(-l.pid, SIGKILL);
+                ::waitpid(l.pid, nullptr, 0);
+            }
+        }
+        if (!busy)
+            break;
+        ::usleep(100);
+    }
+    for (Lane &l : running) {
+        if (l.pid > 0) {
+            ::kill(-l.pid, SIGKILL);
+            ::waitpid(l.pid, nullptr, 0);
+        }
+    }
+    ASSERT_EQ(late, QString());
+    const bool gone = QTest::qWaitFor(
+        [&] {
+            for (const QString &folder : folders)
+                if (!processesIn(folder).isEmpty())
+                    return false;
+            return true;
+        },
+        2000);
+    EXPECT_TRUE(gone) << "a stopped script left a process behind";
+    // What is left in the folders is not checked: a stop that comes before
+    // the script has set its traps ends it outright, as it would Pressling.
+    for (const QString &folder : folders)
+        for (const qint64 pid : processesIn(folder))
+            ::kill(pid_t(pid), SIGKILL);
+}
+
+TEST_F(Eps2JpgScriptTest, theTimeLimitSpansEveryPassOfAFigure)
+{
+    // Three seconds in the pass that looks for CMYK, then no end in the
+    // page's: the page gets what is left of the limit, not a limit of its own.
+    qputenv("EPS2JPG_TIMEOUT", "4");
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome outcome =
+        run("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%EndComments\n"
+            "/pressling_cmyk where { pop realtime { realtime 1 index sub 3000 ge { exit } if } "
+            "loop pop } { {} loop } ifelse\n");
+    const qint64 took = clock.elapsed();
+    expectContract(outcome);
+    EXPECT_EQ(outcome.errorLine, u"eps2jpg: time limit of 4 s reached"_s);
+    EXPECT_LT(took, 6000) << "each pass had a limit of its own";
 }
 
 TEST_F(Eps2JpgScriptTest, wrappedOperatorsGetWhatTheFigureHandsThemAndLeaveNothing)
