@@ -172,8 +172,11 @@ void MainWindow::connectCommands()
     m_drop = new DropHandler(*m_list, this);
     connect(m_addFilesButton, &QPushButton::clicked, this, [this] { m_addFiles->addFiles(); });
     connect(m_addFolderButton, &QPushButton::clicked, this, [this] { m_addFolder->addFolder(); });
-    connect(m_clearButton, &QPushButton::clicked, this,
-            [this] { ClearList(*m_list, *m_platform.dialogs); });
+    connect(m_clearButton, &QPushButton::clicked, this, [this] {
+        ClearList(*m_list, *m_platform.dialogs);
+        // Enter on the button would clear whatever is added next.
+        m_inputListView->setFocus();
+    });
     connect(m_inputListView, &InputListView::removeCurrentRowRequested, this,
             [this] { RemoveCurrentRow(*m_list, m_inputListView->currentPosition()); });
     connect(m_inputListView, &InputListView::pathsDropped, this,
@@ -210,6 +213,9 @@ void MainWindow::followRun()
         m_states->runFinished();
         setWindowTitle(Title);
         m_startButton->setText(StartCaption);
+        // The closing box gives the focus back to the window's own: on Start,
+        // a second Enter would convert the whole list again.
+        m_inputListView->setFocus();
     });
     connect(m_run, &ConversionRun::outputFolderWanted, this, [this](const QString &folder) {
         if (m_platform.shell)
@@ -384,6 +390,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     // Closing the window ends the program where it stands, also in the middle
     // of a run: the run notices that its window is gone and stops touching it.
+    // A box still open gets the answer its Escape gives, so the command that
+    // asked goes no further than it would then.
+    m_platform.dialogs->closeOpenDialogs();
     setScreenPointer(DefaultPointer);
     event->accept();
     QCoreApplication::quit();

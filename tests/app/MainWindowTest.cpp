@@ -269,6 +269,44 @@ TEST_F(MainWindowTest, closingTheWindowMidRunEndsTheRunWithoutAWord)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(MainWindowTest, closingTheWindowUnderABoxAnswersTheBoxAsItsEscapeWould)
+{
+    window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
+    rasteriser.gate.close();
+    auto command = window->conversionRun().startConverting();
+    dialogs.holdQuestions = true;
+    auto stop = window->conversionRun().startConverting();
+    ASSERT_TRUE(dialogs.questionOpen());
+
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(dialogs.questionOpen());
+    EXPECT_EVENTUALLY(stop.isReady());
+    window.reset();
+    rasteriser.gate.open();
+    EXPECT_EVENTUALLY(command.isReady());
+    EXPECT_EQ(rasteriser.inputs.size(), 1);
+}
+
+// Enter on the focused control must not redo what was just done.
+TEST_F(MainWindowTest, afterARunOrAClearTheFocusIsOnTheList)
+{
+    auto *start = control<QPushButton>("startButton");
+    auto *clear = control<QPushButton>("clearButton");
+    auto *view = control<QTreeView>("inputListView");
+    window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
+    start->setFocus();
+    QTest::keyClick(start, Qt::Key_Return);
+    EXPECT_EVENTUALLY_EQ(dialogs.messages(), QStringList{u"Done."_s});
+    EXPECT_EQ(window->focusWidget(), view);
+    QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(rasteriser.inputs.size(), 2);
+
+    clear->setFocus();
+    QTest::keyClick(clear, Qt::Key_Return);
+    EXPECT_EQ(window->inputList().count(), 0);
+    EXPECT_EQ(window->focusWidget(), view);
+}
+
 using State = EntryStateModel::State;
 
 TEST_F(MainWindowTest, rowsShowWhatTheRunMadeOfThemAndTheFailedOnesSayWhy)
