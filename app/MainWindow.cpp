@@ -11,6 +11,7 @@
 #include "app/PointerFeedback.h"
 #include "app/SampleFiles.h"
 #include "app/SkinFramework.h"
+#include "app/TaskBarProgress.h"
 #include "convert/ConversionRun.h"
 #include "core/StartupRoutines.h"
 #include "inputs/AddFilesCommand.h"
@@ -99,6 +100,7 @@ MainWindow::MainWindow(const Platform &platform, RunStagesSource stagesForRun, Q
     m_states->setSourceModel(m_list);
     m_run = new ConversionRun({*m_list, *this, *m_platform.dialogs, std::move(stagesForRun)}, this);
     buildLayout();
+    m_taskBar = std::make_unique<TaskBarProgress>(QGuiApplication::desktopFileName());
     m_skinFramework = new SkinFramework(this);
     m_outputFolder =
         new OutputFolder(*m_outputFolderEdit, *m_platform.dialogs, *m_platform.settings, this);
@@ -204,14 +206,17 @@ void MainWindow::followRun()
     connect(m_run, &ConversionRun::entryStarted, this,
             [this](EntryId entry, int position, int count, const QString &) {
                 m_states->entryStarted(entry);
-                setWindowTitle(u"%1 - %2 of %3"_s.arg(Title).arg(position).arg(count));
+                // The count goes into the bar, never the title: whatever finds
+                // the window by its title must find it during a run too.
+                m_progressBar->setFormat(u"%1 of %2"_s.arg(position).arg(count));
+                m_progressBar->setTextVisible(true);
             });
     connect(m_run, &ConversionRun::entryFinished, this, [this](const EntryResult &result) {
         m_states->entryFinished(result.entry, result.converted, failureLine(result));
     });
     connect(m_run, &ConversionRun::runFinished, this, [this] {
         m_states->runFinished();
-        setWindowTitle(Title);
+        m_progressBar->setTextVisible(false);
         m_startButton->setText(StartCaption);
         // The closing box gives the focus back to the window's own: on Start,
         // a second Enter would convert the whole list again.
@@ -326,6 +331,11 @@ void MainWindow::setProgress(double value)
 {
     m_progress = value;
     m_progressBar->setValue(qRound(value * 10));
+    // The run sets the bar back to zero as it ends.
+    if (value > 0)
+        m_taskBar->show(value / 100);
+    else
+        m_taskBar->hide();
 }
 
 void MainWindow::setMousePointer(int state)

@@ -432,20 +432,24 @@ TEST_F(MainWindowTest, marksFollowTheirFilesWhateverTheListDoesDuringARun)
     EXPECT_EQ(window->inputList().count(), 2);
 }
 
-TEST_F(MainWindowTest, duringARunTheTitleCountsAndTheButtonStops)
+TEST_F(MainWindowTest, duringARunTheBarCountsTheTitleStaysAndTheButtonStops)
 {
     auto *start = control<QPushButton>("startButton");
     auto *view = control<QTreeView>("inputListView");
+    auto *bar = control<QProgressBar>("progressBar");
     window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
     rasteriser.gate.close();
     QTest::mouseClick(start, Qt::LeftButton);
-    EXPECT_EQ(window->windowTitle(), u"Pressling - 1 of 2"_s);
+    EXPECT_EQ(window->windowTitle(), u"Pressling"_s);
+    EXPECT_TRUE(bar->isTextVisible());
+    EXPECT_EQ(bar->text(), u"1 of 2"_s);
     EXPECT_EQ(start->text(), u"Stop Converting"_s);
     EXPECT_EQ(view->model()->index(0, 0).data(EntryStateModel::StateRole), int(State::Converting));
     EXPECT_EQ(view->model()->index(1, 0).data(EntryStateModel::StateRole), int(State::Waiting));
     rasteriser.gate.open();
     EXPECT_EVENTUALLY(!window->conversionRun().isRunning());
     EXPECT_EQ(window->windowTitle(), u"Pressling"_s);
+    EXPECT_FALSE(bar->isTextVisible());
     EXPECT_EQ(start->text(), u"Start Converting To PDF"_s);
 }
 
