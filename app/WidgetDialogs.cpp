@@ -142,6 +142,8 @@ QCoro::Task<Dialogs::Answer> WidgetDialogs::showBox(QString text, BoxStyle style
     // A message is text, also when it looks like markup (a folder named
     // "<b>x</b>"); its line breaks stay where they are.
     box->setTextFormat(Qt::PlainText);
+    // A path in a box can be copied from it.
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QPointer<QAbstractButton> actionButton;
     if (!action.isEmpty())
         actionButton = box->addButton(action, QMessageBox::ActionRole);
