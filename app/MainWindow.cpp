@@ -160,10 +160,23 @@ void MainWindow::buildLayout()
     QWidget::setTabOrder(m_inputListView, m_addFilesButton);
     QWidget::setTabOrder(m_addFilesButton, m_addFolderButton);
     QWidget::setTabOrder(m_addFolderButton, m_clearButton);
+    // As the eye reads the window: the output folder sits above Start.
     QWidget::setTabOrder(m_clearButton, m_samplesButton);
-    QWidget::setTabOrder(m_samplesButton, m_startButton);
-    QWidget::setTabOrder(m_startButton, m_outputFolderEdit);
+    QWidget::setTabOrder(m_samplesButton, m_outputFolderEdit);
     QWidget::setTabOrder(m_outputFolderEdit, m_browseButton);
+    QWidget::setTabOrder(m_browseButton, m_startButton);
+
+    // What a screen reader says of the controls whose looks say it all.
+    m_inputListView->setAccessibleName(u"EPS files to convert"_s);
+    m_inputListView->setAccessibleDescription(
+        u"Delete or double-click removes the highlighted file. Drop files or folders here."_s);
+    m_outputFolderEdit->setAccessibleName(u"Save PDF(s) To This Folder"_s);
+    m_outputFolderEdit->setAccessibleDescription(
+        u"The folder the PDFs go to; a text that names no folder starts every PDF's name."_s);
+    m_browseButton->setAccessibleName(u"Choose output folder"_s);
+    m_browseButton->setAccessibleDescription(u"Opens a folder chooser for the output folder."_s);
+    m_progressBar->setAccessibleName(u"Conversion progress"_s);
+    m_progressBar->setAccessibleDescription(u"How far the run has come, file by file."_s);
 }
 
 void MainWindow::connectCommands()
@@ -320,6 +333,8 @@ void MainWindow::load()
     setWindowIcon(icon);
     m_inputListView->header()->resizeSection(0, ListColumnWidth);
     m_outputFolder->load();
+    // The list is where work starts, and Enter there redoes nothing.
+    m_inputListView->setFocus();
 }
 
 QString MainWindow::outputFolderText() const

@@ -11,6 +11,7 @@
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QCoro/QCoroSignal>
 #include <QGroupBox>
@@ -112,10 +113,11 @@ TEST_F(MainWindowTest, listShowsOneUnsortedColumnWithItsToolTip)
     EXPECT_EQ(list->model()->index(0, 0).data().toString(), u"/z.eps"_s);
 }
 
-TEST_F(MainWindowTest, tabOrderRunsFromTheListThroughTheButtonsToTheFolder)
+TEST_F(MainWindowTest, tabOrderRunsAsTheEyeReadsFromTheListWhichHasTheFocusAtStart)
 {
-    const char *order[] = {"inputListView", "addFilesButton", "addFolderButton",  "clearButton",
-                           "samplesButton", "startButton",    "outputFolderEdit", "browseButton"};
+    EXPECT_EQ(window->focusWidget(), control<QWidget>("inputListView"));
+    const char *order[] = {"inputListView", "addFilesButton",   "addFolderButton", "clearButton",
+                           "samplesButton", "outputFolderEdit", "browseButton",    "startButton"};
     QWidget *first = control<QWidget>(order[0]);
     QWidget *widget = first;
     for (size_t i = 1; i < std::size(order); ++i) {
@@ -123,6 +125,29 @@ TEST_F(MainWindowTest, tabOrderRunsFromTheListThroughTheButtonsToTheFolder)
         while (widget->focusPolicy() == Qt::NoFocus || !widget->isVisible())
             widget = widget->nextInFocusChain();
         EXPECT_EQ(widget->objectName(), QString::fromLatin1(order[i]));
+    }
+}
+
+TEST_F(MainWindowTest, theControlsWithoutWordsOfTheirOwnHaveAccessibleNames)
+{
+    const struct
+    {
+        const char *control;
+        QAccessible::Role role;
+        QString name;
+    } table[] = {
+        {"inputListView", QAccessible::Tree, u"EPS files to convert"_s},
+        {"outputFolderEdit", QAccessible::EditableText, u"Save PDF(s) To This Folder"_s},
+        {"browseButton", QAccessible::Button, u"Choose output folder"_s},
+        {"progressBar", QAccessible::ProgressBar, u"Conversion progress"_s},
+    };
+    for (const auto &row : table) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(
+            window->findChild<QWidget *>(QString::fromLatin1(row.control)));
+        ASSERT_NE(face, nullptr) << row.control;
+        EXPECT_EQ(face->role(), row.role) << row.control;
+        EXPECT_EQ(face->text(QAccessible::Name), row.name) << row.control;
+        EXPECT_FALSE(face->text(QAccessible::Description).isEmpty()) << row.control;
     }
 }
 
