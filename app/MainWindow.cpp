@@ -44,7 +44,7 @@ constexpr QSize ClientSize(536, 333);
 constexpr int ListColumnWidth = 467; // 7000 twips
 
 const QString Title = u"Pressling"_s;
-const QString StartCaption = u"Start Converting To PDF"_s;
+const QString StartCaption = u"S&tart Converting To PDF"_s;
 // Opens the printer's preferences from anywhere in the window.
 const QKeySequence PreferencesShortcut(u"Ctrl+,"_s);
 
@@ -138,12 +138,12 @@ void MainWindow::buildLayout()
     m_progressBar->setTextVisible(false);
     paintWhite(m_progressBar);
 
-    m_addFilesButton = makeButton(this, "addFilesButton", u"Add EPS File(s)"_s, {8, 135, 256, 27});
-    m_addFolderButton = makeButton(this, "addFolderButton", u"Add All EPS File(s) In Folder"_s,
+    m_addFilesButton = makeButton(this, "addFilesButton", u"&Add EPS File(s)"_s, {8, 135, 256, 27});
+    m_addFolderButton = makeButton(this, "addFolderButton", u"Add All EPS File(s) In &Folder"_s,
                                    {272, 135, 256, 27});
-    m_clearButton = makeButton(this, "clearButton", u"Clear List"_s, {8, 170, 256, 27});
+    m_clearButton = makeButton(this, "clearButton", u"C&lear List"_s, {8, 170, 256, 27});
     m_samplesButton =
-        makeButton(this, "samplesButton", u"Load Sample/Example Files"_s, {272, 170, 256, 27});
+        makeButton(this, "samplesButton", u"Load &Sample/Example Files"_s, {272, 170, 256, 27});
     m_startButton = makeButton(this, "startButton", StartCaption, {8, 264, 520, 27});
 
     m_outputFolderBox = new QGroupBox(u"Save PDF(s) To This Folder"_s, this);
@@ -155,7 +155,7 @@ void MainWindow::buildLayout()
     m_outputFolderEdit->setObjectName(u"outputFolderEdit"_s);
     m_outputFolderEdit->setGeometry(16, 20, 444, 23);
 
-    m_browseButton = makeButton(m_outputFolderBox, "browseButton", u"..."_s, {464, 20, 40, 23});
+    m_browseButton = makeButton(m_outputFolderBox, "browseButton", u"&..."_s, {464, 20, 40, 23});
 
     QWidget::setTabOrder(m_inputListView, m_addFilesButton);
     QWidget::setTabOrder(m_addFilesButton, m_addFolderButton);
@@ -214,7 +214,7 @@ void MainWindow::followRun()
 {
     connect(m_run, &ConversionRun::runStarted, this, [this](const QList<EntryId> &entries) {
         m_states->runStarted(entries);
-        m_startButton->setText(u"Stop Converting"_s);
+        m_startButton->setText(u"S&top Converting"_s);
     });
     connect(m_run, &ConversionRun::entryStarted, this,
             [this](EntryId entry, int position, int count, const QString &) {

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -54,14 +55,14 @@ TEST_F(MainWindowTest, everyControlSitsWhereTheLayoutPutsIt)
     const Placement table[] = {
         {"inputListView", nullptr, {8, 8, 520, 121}},
         {"progressBar", nullptr, {8, 300, 520, 27}},
-        {"addFilesButton", "Add EPS File(s)", {8, 135, 256, 27}},
-        {"addFolderButton", "Add All EPS File(s) In Folder", {272, 135, 256, 27}},
-        {"clearButton", "Clear List", {8, 170, 256, 27}},
-        {"samplesButton", "Load Sample/Example Files", {272, 170, 256, 27}},
-        {"startButton", "Start Converting To PDF", {8, 264, 520, 27}},
+        {"addFilesButton", "&Add EPS File(s)", {8, 135, 256, 27}},
+        {"addFolderButton", "Add All EPS File(s) In &Folder", {272, 135, 256, 27}},
+        {"clearButton", "C&lear List", {8, 170, 256, 27}},
+        {"samplesButton", "Load &Sample/Example Files", {272, 170, 256, 27}},
+        {"startButton", "S&tart Converting To PDF", {8, 264, 520, 27}},
         {"outputFolderBox", nullptr, {8, 202, 520, 54}},
         {"outputFolderEdit", nullptr, {24, 222, 444, 23}},
-        {"browseButton", "...", {472, 222, 40, 23}},
+        {"browseButton", "&...", {472, 222, 40, 23}},
     };
     for (const Placement &p : table) {
         auto *widget = control<QWidget>(p.name);
@@ -81,6 +82,15 @@ TEST_F(MainWindowTest, everyControlSitsWhereTheLayoutPutsIt)
         }
     }
     EXPECT_EQ(control<QGroupBox>("outputFolderBox")->title(), u"Save PDF(s) To This Folder"_s);
+    // Every button has an Alt key of its own.
+    QSet<QKeySequence> mnemonics;
+    for (QPushButton *button : window->findChildren<QPushButton *>()) {
+        const QKeySequence key = QKeySequence::mnemonic(button->text());
+        EXPECT_FALSE(key.isEmpty() || mnemonics.contains(key))
+            << button->objectName().toStdString();
+        mnemonics.insert(key);
+    }
+    EXPECT_EQ(mnemonics.size(), 6);
 }
 
 TEST_F(MainWindowTest, windowHasAFixedClientAreaAndItsCaption)
@@ -468,14 +478,14 @@ TEST_F(MainWindowTest, duringARunTheBarCountsTheTitleStaysAndTheButtonStops)
     EXPECT_EQ(window->windowTitle(), u"Pressling"_s);
     EXPECT_TRUE(bar->isTextVisible());
     EXPECT_EQ(bar->text(), u"1 of 2"_s);
-    EXPECT_EQ(start->text(), u"Stop Converting"_s);
+    EXPECT_EQ(start->text(), u"S&top Converting"_s);
     EXPECT_EQ(view->model()->index(0, 0).data(EntryStateModel::StateRole), int(State::Converting));
     EXPECT_EQ(view->model()->index(1, 0).data(EntryStateModel::StateRole), int(State::Waiting));
     rasteriser.gate.open();
     EXPECT_EVENTUALLY(!window->conversionRun().isRunning());
     EXPECT_EQ(window->windowTitle(), u"Pressling"_s);
     EXPECT_FALSE(bar->isTextVisible());
-    EXPECT_EQ(start->text(), u"Start Converting To PDF"_s);
+    EXPECT_EQ(start->text(), u"S&tart Converting To PDF"_s);
 }
 
 TEST_F(MainWindowTest, aBadOutputFolderGivesOneBoxAndNoRun)
