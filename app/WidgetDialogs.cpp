@@ -139,6 +139,8 @@ QCoro::Task<Dialogs::Answer> WidgetDialogs::showBox(QString text, BoxStyle style
         new QMessageBox(icon, title, displayText(text),
                         yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner());
     box->setDefaultButton(yesNo ? QMessageBox::Yes : QMessageBox::Ok);
+    // With a second button beside OK, Qt finds no button for Escape by itself.
+    box->setEscapeButton(yesNo ? QMessageBox::No : QMessageBox::Ok);
     // A message is text, also when it looks like markup (a folder named
     // "<b>x</b>"); its line breaks stay where they are.
     box->setTextFormat(Qt::PlainText);

@@ -218,6 +218,14 @@ TEST_F(WidgetDialogsTest, boxesArePlainTextModalToTheirWindowAndOfferTheirAction
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
     EXPECT_EQ(QGuiApplication::modalWindow(), box->windowHandle());
 
+    // Escape closes it as OK does.
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_EQ(finish(std::move(answer)), Dialogs::Answer::Ok);
+    answer = dialogs.report(u"Done."_s, Dialogs::BoxStyle::OkOnly, u"Pressling"_s,
+                            u"Open Output Folder"_s);
+    box = shownBox();
+    ASSERT_TRUE(box);
+
     QAbstractButton *action = nullptr;
     for (QAbstractButton *b : box->buttons())
         if (b->text() == u"Open Output Folder"_s)
