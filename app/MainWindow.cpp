@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 
 using namespace Qt::StringLiterals;
@@ -212,13 +213,24 @@ void MainWindow::connectCommands()
 
 void MainWindow::followRun()
 {
+    // The list follows the converting row until the user scrolls it himself.
+    connect(m_inputListView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!m_followingRow)
+            m_userScrolled = true;
+    });
     connect(m_run, &ConversionRun::runStarted, this, [this](const QList<EntryId> &entries) {
+        m_userScrolled = false;
         m_states->runStarted(entries);
         m_startButton->setText(u"S&top Converting"_s);
     });
     connect(m_run, &ConversionRun::entryStarted, this,
             [this](EntryId entry, int position, int count, const QString &) {
                 m_states->entryStarted(entry);
+                if (const int shown = m_list->positionOf(entry); shown > 0 && !m_userScrolled) {
+                    m_followingRow = true;
+                    m_inputListView->scrollTo(m_states->index(shown - 1, 0));
+                    m_followingRow = false;
+                }
                 // The count goes into the bar, never the title: whatever finds
                 // the window by its title must find it during a run too.
                 m_progressBar->setFormat(u"%1 of %2"_s.arg(position).arg(count));

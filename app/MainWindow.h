@@ -104,6 +104,10 @@ private:
     QGroupBox *m_outputFolderBox = nullptr;
     QLineEdit *m_outputFolderEdit = nullptr;
 
+    // The list has been scrolled by hand during the run: it stays where the
+    // user put it.
+    bool m_userScrolled = false;
+    bool m_followingRow = false;
     double m_progress = 0;
     int m_mousePointer = DefaultPointer;
     bool m_screenPointerSet = false;

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -269,6 +270,31 @@ TEST_F(MainWindowTest, theLastAddedRowIsScrolledIntoView)
         window->inputList().add(u"/eps/%1.eps"_s.arg(k));
     EXPECT_EVENTUALLY(
         list->viewport()->rect().contains(list->visualRect(list->model()->index(39, 0))));
+}
+
+TEST_F(MainWindowTest, theListFollowsTheConvertingRowUntilTheUserScrollsIt)
+{
+    auto *list = control<QTreeView>("inputListView");
+    const auto shown = [&](int row) {
+        return list->viewport()->rect().intersects(list->visualRect(list->model()->index(row, 0)));
+    };
+    for (int k = 0; k < 40; ++k)
+        window->inputList().add(u"/eps/%1.eps"_s.arg(k));
+    Gate held;
+    held.close();
+    rasteriser.behaviour = [&held](QString input, ErrorTrap &) -> QCoro::Task<bool> {
+        if (input.endsWith(u"/30.eps"_s) && !held.isOpen())
+            co_await qCoro(&held, &Gate::opened);
+        co_return true;
+    };
+    EXPECT_EVENTUALLY(shown(39));
+    list->scrollToTop();
+    QTest::mouseClick(control<QPushButton>("startButton"), Qt::LeftButton);
+    EXPECT_EVENTUALLY(shown(30));
+    list->verticalScrollBar()->setValue(0); // the user looks at the first rows
+    held.open();
+    EXPECT_EVENTUALLY(!window->conversionRun().isRunning());
+    EXPECT_TRUE(shown(0));
 }
 
 TEST_F(MainWindowTest, theColumnDividerCanBeGrabbedAcrossSixPixels)
