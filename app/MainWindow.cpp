@@ -137,6 +137,7 @@ void MainWindow::buildLayout()
     m_progressBar->setRange(0, 1000);
     m_progressBar->setValue(0);
     m_progressBar->setTextVisible(false);
+    m_progressBar->setAlignment(Qt::AlignCenter);
     paintWhite(m_progressBar);
 
     m_addFilesButton = makeButton(this, "addFilesButton", u"&Add EPS File(s)"_s, {8, 135, 256, 27});
