@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProxyStyle>
 #include <QTimer>
 #include <utility>
@@ -101,6 +102,17 @@ void InputListView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTreeView::keyPressEvent(event);
+}
+
+void InputListView::mousePressEvent(QMouseEvent *event)
+{
+    // A left press on the empty space below the rows keeps the highlight:
+    // it is the first half of the double-click that removes that row.
+    if (event->button() == Qt::LeftButton && !indexAt(event->position().toPoint()).isValid()) {
+        event->accept();
+        return;
+    }
+    QTreeView::mousePressEvent(event);
 }
 
 void InputListView::mouseDoubleClickEvent(QMouseEvent *event)

@@ -11,6 +11,7 @@
 #include "app/PointerFeedback.h"
 #include "app/SampleFiles.h"
 #include "app/SkinFramework.h"
+#include "app/TaskBarProgress.h"
 #include "convert/ConversionRun.h"
 #include "core/StartupRoutines.h"
 #include "inputs/AddFilesCommand.h"
@@ -32,6 +33,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 
 using namespace Qt::StringLiterals;
@@ -43,7 +45,7 @@ constexpr QSize ClientSize(536, 333);
 constexpr int ListColumnWidth = 467; // 7000 twips
 
 const QString Title = u"Pressling"_s;
-const QString StartCaption = u"Start Converting To PDF"_s;
+const QString StartCaption = u"S&tart Converting To PDF"_s;
 // Opens the printer's preferences from anywhere in the window.
 const QKeySequence PreferencesShortcut(u"Ctrl+,"_s);
 
@@ -99,6 +101,7 @@ MainWindow::MainWindow(const Platform &platform, RunStagesSource stagesForRun, Q
     m_states->setSourceModel(m_list);
     m_run = new ConversionRun({*m_list, *this, *m_platform.dialogs, std::move(stagesForRun)}, this);
     buildLayout();
+    m_taskBar = std::make_unique<TaskBarProgress>(QGuiApplication::desktopFileName());
     m_skinFramework = new SkinFramework(this);
     m_outputFolder =
         new OutputFolder(*m_outputFolderEdit, *m_platform.dialogs, *m_platform.settings, this);
@@ -134,14 +137,15 @@ void MainWindow::buildLayout()
     m_progressBar->setRange(0, 1000);
     m_progressBar->setValue(0);
     m_progressBar->setTextVisible(false);
+    m_progressBar->setAlignment(Qt::AlignCenter);
     paintWhite(m_progressBar);
 
-    m_addFilesButton = makeButton(this, "addFilesButton", u"Add EPS File(s)"_s, {8, 135, 256, 27});
-    m_addFolderButton = makeButton(this, "addFolderButton", u"Add All EPS File(s) In Folder"_s,
+    m_addFilesButton = makeButton(this, "addFilesButton", u"&Add EPS File(s)"_s, {8, 135, 256, 27});
+    m_addFolderButton = makeButton(this, "addFolderButton", u"Add All EPS File(s) In &Folder"_s,
                                    {272, 135, 256, 27});
-    m_clearButton = makeButton(this, "clearButton", u"Clear List"_s, {8, 170, 256, 27});
+    m_clearButton = makeButton(this, "clearButton", u"C&lear List"_s, {8, 170, 256, 27});
     m_samplesButton =
-        makeButton(this, "samplesButton", u"Load Sample/Example Files"_s, {272, 170, 256, 27});
+        makeButton(this, "samplesButton", u"Load &Sample/Example Files"_s, {272, 170, 256, 27});
     m_startButton = makeButton(this, "startButton", StartCaption, {8, 264, 520, 27});
 
     m_outputFolderBox = new QGroupBox(u"Save PDF(s) To This Folder"_s, this);
@@ -153,15 +157,28 @@ void MainWindow::buildLayout()
     m_outputFolderEdit->setObjectName(u"outputFolderEdit"_s);
     m_outputFolderEdit->setGeometry(16, 20, 444, 23);
 
-    m_browseButton = makeButton(m_outputFolderBox, "browseButton", u"..."_s, {464, 20, 40, 23});
+    m_browseButton = makeButton(m_outputFolderBox, "browseButton", u"&..."_s, {464, 20, 40, 23});
 
     QWidget::setTabOrder(m_inputListView, m_addFilesButton);
     QWidget::setTabOrder(m_addFilesButton, m_addFolderButton);
     QWidget::setTabOrder(m_addFolderButton, m_clearButton);
+    // As the eye reads the window: the output folder sits above Start.
     QWidget::setTabOrder(m_clearButton, m_samplesButton);
-    QWidget::setTabOrder(m_samplesButton, m_startButton);
-    QWidget::setTabOrder(m_startButton, m_outputFolderEdit);
+    QWidget::setTabOrder(m_samplesButton, m_outputFolderEdit);
     QWidget::setTabOrder(m_outputFolderEdit, m_browseButton);
+    QWidget::setTabOrder(m_browseButton, m_startButton);
+
+    // What a screen reader says of the controls whose looks say it all.
+    m_inputListView->setAccessibleName(u"EPS files to convert"_s);
+    m_inputListView->setAccessibleDescription(
+        u"Delete or double-click removes the highlighted file. Drop files or folders here."_s);
+    m_outputFolderEdit->setAccessibleName(u"Save PDF(s) To This Folder"_s);
+    m_outputFolderEdit->setAccessibleDescription(
+        u"The folder the PDFs go to; a text that names no folder starts every PDF's name."_s);
+    m_browseButton->setAccessibleName(u"Choose output folder"_s);
+    m_browseButton->setAccessibleDescription(u"Opens a folder chooser for the output folder."_s);
+    m_progressBar->setAccessibleName(u"Conversion progress"_s);
+    m_progressBar->setAccessibleDescription(u"How far the run has come, file by file."_s);
 }
 
 void MainWindow::connectCommands()
@@ -172,8 +189,11 @@ void MainWindow::connectCommands()
     m_drop = new DropHandler(*m_list, this);
     connect(m_addFilesButton, &QPushButton::clicked, this, [this] { m_addFiles->addFiles(); });
     connect(m_addFolderButton, &QPushButton::clicked, this, [this] { m_addFolder->addFolder(); });
-    connect(m_clearButton, &QPushButton::clicked, this,
-            [this] { ClearList(*m_list, *m_platform.dialogs); });
+    connect(m_clearButton, &QPushButton::clicked, this, [this] {
+        ClearList(*m_list, *m_platform.dialogs);
+        // Enter on the button would clear whatever is added next.
+        m_inputListView->setFocus();
+    });
     connect(m_inputListView, &InputListView::removeCurrentRowRequested, this,
             [this] { RemoveCurrentRow(*m_list, m_inputListView->currentPosition()); });
     connect(m_inputListView, &InputListView::pathsDropped, this,
@@ -194,22 +214,39 @@ void MainWindow::connectCommands()
 
 void MainWindow::followRun()
 {
+    // The list follows the converting row until the user scrolls it himself.
+    connect(m_inputListView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!m_followingRow)
+            m_userScrolled = true;
+    });
     connect(m_run, &ConversionRun::runStarted, this, [this](const QList<EntryId> &entries) {
+        m_userScrolled = false;
         m_states->runStarted(entries);
-        m_startButton->setText(u"Stop Converting"_s);
+        m_startButton->setText(u"S&top Converting"_s);
     });
     connect(m_run, &ConversionRun::entryStarted, this,
             [this](EntryId entry, int position, int count, const QString &) {
                 m_states->entryStarted(entry);
-                setWindowTitle(u"%1 - %2 of %3"_s.arg(Title).arg(position).arg(count));
+                if (const int shown = m_list->positionOf(entry); shown > 0 && !m_userScrolled) {
+                    m_followingRow = true;
+                    m_inputListView->scrollTo(m_states->index(shown - 1, 0));
+                    m_followingRow = false;
+                }
+                // The count goes into the bar, never the title: whatever finds
+                // the window by its title must find it during a run too.
+                m_progressBar->setFormat(u"%1 of %2"_s.arg(position).arg(count));
+                m_progressBar->setTextVisible(true);
             });
     connect(m_run, &ConversionRun::entryFinished, this, [this](const EntryResult &result) {
         m_states->entryFinished(result.entry, result.converted, failureLine(result));
     });
     connect(m_run, &ConversionRun::runFinished, this, [this] {
         m_states->runFinished();
-        setWindowTitle(Title);
+        m_progressBar->setTextVisible(false);
         m_startButton->setText(StartCaption);
+        // The closing box gives the focus back to the window's own: on Start,
+        // a second Enter would convert the whole list again.
+        m_inputListView->setFocus();
     });
     connect(m_run, &ConversionRun::outputFolderWanted, this, [this](const QString &folder) {
         if (m_platform.shell)
@@ -309,6 +346,8 @@ void MainWindow::load()
     setWindowIcon(icon);
     m_inputListView->header()->resizeSection(0, ListColumnWidth);
     m_outputFolder->load();
+    // The list is where work starts, and Enter there redoes nothing.
+    m_inputListView->setFocus();
 }
 
 QString MainWindow::outputFolderText() const
@@ -320,6 +359,11 @@ void MainWindow::setProgress(double value)
 {
     m_progress = value;
     m_progressBar->setValue(qRound(value * 10));
+    // The run sets the bar back to zero as it ends.
+    if (value > 0)
+        m_taskBar->show(value / 100);
+    else
+        m_taskBar->hide();
 }
 
 void MainWindow::setMousePointer(int state)
@@ -384,6 +428,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     // Closing the window ends the program where it stands, also in the middle
     // of a run: the run notices that its window is gone and stops touching it.
+    // A box still open gets the answer its Escape gives, so the command that
+    // asked goes no further than it would then.
+    m_platform.dialogs->closeOpenDialogs();
     setScreenPointer(DefaultPointer);
     event->accept();
     QCoreApplication::quit();

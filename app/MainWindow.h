@@ -7,6 +7,7 @@
 #include "platform/CommandWindow.h"
 #include "platform/Platform.h"
 
+#include <memory>
 #include <optional>
 #include <QCursor>
 #include <QPointer>
@@ -29,6 +30,7 @@ class OutputFolder;
 class PointerFeedback;
 class SampleFiles;
 class SkinFramework;
+class TaskBarProgress;
 
 // The one window of the program: the input list, the six command buttons,
 // the output folder and the progress bar, laid out at fixed positions.
@@ -102,6 +104,10 @@ private:
     QGroupBox *m_outputFolderBox = nullptr;
     QLineEdit *m_outputFolderEdit = nullptr;
 
+    // The list has been scrolled by hand during the run: it stays where the
+    // user put it.
+    bool m_userScrolled = false;
+    bool m_followingRow = false;
     double m_progress = 0;
     int m_mousePointer = DefaultPointer;
     bool m_screenPointerSet = false;
@@ -113,6 +119,7 @@ private:
     OutputFolder *m_outputFolder = nullptr;
     SampleFiles *m_sampleFiles = nullptr;
     FocusRing *m_focusRing = nullptr;
+    std::unique_ptr<TaskBarProgress> m_taskBar;
     // Controls whose own cursor gives way to the window's pointer state.
     std::vector<std::pair<QPointer<QWidget>, QCursor>> m_ownCursors;
 };

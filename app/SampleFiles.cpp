@@ -6,7 +6,6 @@
 #include "inputs/InputList.h"
 #include "inputs/ListFolderFiles.h"
 #include "platform/Dialogs.h"
-#include "platform/RuntimeError.h"
 #include "platform/Shell.h"
 
 #include <utility>
@@ -48,9 +47,15 @@ QCoro::Task<> SampleFiles::addSamples()
             .value_or(Dialogs::Answer::Yes);
     if (answer != Dialogs::Answer::Yes)
         co_return;
+    bool opened = false;
     co_await trap.step(AddSamplesStep::OpenFolder, [&] {
-        if (!m_shell)
-            throw RuntimeError(u"No file manager is available"_s);
-        m_shell->openDetached(samples + u'/');
+        // Results up to 32 say the folder could not be handed on.
+        opened = m_shell &&
+                 m_shell->shellExecute(u"open"_s, samples + u'/', QString(), QString(), 1) > 32;
     });
+    // Without a file manager the user still learns where to look.
+    if (!opened && !trap.ended())
+        co_await m_dialogs.messageBox(
+            u"No file manager could open the folder. The sample files are in:\r"_s + samples,
+            Dialogs::BoxStyle::Information, u"Pressling"_s);
 }

@@ -16,46 +16,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Shows a dialog application-modal and resumes the caller when it closes.
-// The dialog deletes itself afterwards; the returned result is its own.
-QCoro::Task<int> showModal(QDialog *dialog)
-{
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
-    co_return result;
-}
-
-// The same for a box that leaves its window live: a modal box holds the
-// window still, and the window system's close button with it. The box stays
-// above its window all the same.
-QCoro::Task<int> showModeless(QDialog *dialog)
-{
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    dialog->setWindowModality(Qt::NonModal);
-    dialog->show();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
-    co_return result;
-}
-
-// Shows a file dialog and returns the files chosen in it: none when it was
-// cancelled, or went away with its owner while it was open.
-QCoro::Task<QStringList> chosenFiles(QPointer<QFileDialog> dialog)
-{
-    const int result = co_await showModal(dialog);
-    if (!dialog)
-        co_return QStringList();
-    const QStringList chosen =
-        result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
-    dialog->deleteLater();
-    co_return chosen;
-}
 
 // The dialog shows the filter as given ("EPS Files (*.eps)") but finds the
 // files whatever the letter case of their names, as users expect of "*.eps".
@@ -80,6 +45,43 @@ void showCaselessFilter(QFileDialog *dialog, const QString &filter)
 }
 
 } // namespace
+
+// Shows a dialog modal to its window (to the whole program when it has
+// none) and resumes the caller when it closes. The dialog is deleted by its
+// caller, or with its window; the returned result is its own.
+QCoro::Task<int> WidgetDialogs::showModal(QPointer<QDialog> dialog)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setWindowModality(dialog->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+    m_open.removeAll(nullptr);
+    m_open.append(dialog);
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    m_open.removeAll(dialog);
+    co_return result;
+}
+
+void WidgetDialogs::closeOpenDialogs()
+{
+    // The latest first: it sits above the others.
+    const auto open = std::exchange(m_open, {});
+    for (auto dialog = open.crbegin(); dialog != open.crend(); ++dialog)
+        if (*dialog && (*dialog)->isVisible())
+            (*dialog)->reject();
+}
+
+// Shows a file dialog and returns the files chosen in it: none when it was
+// cancelled, or went away with its owner while it was open.
+QCoro::Task<QStringList> WidgetDialogs::chosenFiles(QPointer<QFileDialog> dialog)
+{
+    const int result = co_await showModal(dialog.data());
+    if (!dialog)
+        co_return QStringList();
+    const QStringList chosen =
+        result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+    dialog->deleteLater();
+    co_return chosen;
+}
 
 QWidget *WidgetDialogs::owner()
 {
@@ -137,9 +139,13 @@ QCoro::Task<Dialogs::Answer> WidgetDialogs::showBox(QString text, BoxStyle style
         new QMessageBox(icon, title, displayText(text),
                         yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner());
     box->setDefaultButton(yesNo ? QMessageBox::Yes : QMessageBox::Ok);
+    // With a second button beside OK, Qt finds no button for Escape by itself.
+    box->setEscapeButton(yesNo ? QMessageBox::No : QMessageBox::Ok);
     // A message is text, also when it looks like markup (a folder named
     // "<b>x</b>"); its line breaks stay where they are.
     box->setTextFormat(Qt::PlainText);
+    // A path in a box can be copied from it.
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QPointer<QAbstractButton> actionButton;
     if (!action.isEmpty())
         actionButton = box->addButton(action, QMessageBox::ActionRole);
@@ -151,9 +157,7 @@ QCoro::Task<Dialogs::Answer> WidgetDialogs::showBox(QString text, BoxStyle style
                 box->reject();
         });
     }
-    // The window stays live under its boxes: it can still be closed, and a
-    // run can still be stopped, while a box waits for its OK.
-    co_await showModeless(box);
+    co_await showModal(box.data());
     if (!box)
         co_return yesNo ? Answer::No : Answer::Ok;
     const bool acted = actionButton && box->clickedButton() == actionButton;
@@ -172,7 +176,7 @@ QCoro::Task<QString> WidgetDialogs::inputBox(QString prompt, QString title, QStr
     dialog->setWindowTitle(title);
     dialog->setLabelText(displayText(prompt));
     dialog->setTextValue(defaultText);
-    const int result = co_await showModal(dialog);
+    const int result = co_await showModal(dialog.data());
     if (!dialog)
         co_return QString();
     const QString answer = result == QDialog::Accepted ? dialog->textValue() : QString();

@@ -5,14 +5,19 @@
 #include "platform/Dialogs.h"
 
 #include <functional>
+#include <QList>
+#include <QPointer>
 #include <QStringList>
 
+class QDialog;
+class QFileDialog;
 class QWidget;
 
 // The real dialogs: Qt's message box, input dialog and file dialogs, shown
 // without a nested event loop (the caller's coroutine resumes when the
-// dialog closes). Message boxes are modeless, so the window under them can
-// still be closed; the other dialogs are application-modal.
+// dialog closes). Each is modal to the window it belongs to: the window's
+// commands wait while it is open, so no command runs again under its own box
+// and boxes do not pile up.
 class WidgetDialogs : public Dialogs
 {
 public:
@@ -23,6 +28,7 @@ public:
     QCoro::Task<QString> inputBox(QString prompt, QString title, QString defaultText) override;
     QCoro::Task<QStringList> openFiles(QString title, QString filter) override;
     QCoro::Task<QString> browseForFolder(QString title) override;
+    void closeOpenDialogs() override;
 
     // The folder the folder choosers open in, asked afresh each time: the
     // output folder, where a user picking a folder most likely wants to be.
@@ -40,9 +46,13 @@ public:
 
 private:
     static QWidget *owner();
-    static QCoro::Task<Answer> showBox(QString text, BoxStyle style, QString title,
-                                       Dismissal *dismissal, QString action);
+    QCoro::Task<Answer> showBox(QString text, BoxStyle style, QString title, Dismissal *dismissal,
+                                QString action);
+    QCoro::Task<int> showModal(QPointer<QDialog> dialog);
+    QCoro::Task<QStringList> chosenFiles(QPointer<QFileDialog> dialog);
 
+    // The dialogs now on screen, for closeOpenDialogs().
+    QList<QPointer<QDialog>> m_open;
     std::function<QString()> m_folderStart;
     std::function<QString()> m_filesStart;
 };

@@ -5,8 +5,6 @@
 #include "inputs/TimeSlice.h"
 #include "platform/DirectoryListing.h"
 
-#include <QFileInfo>
-#include <QHash>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -18,29 +16,19 @@ bool mayEnter(const QString &name)
     return !name.contains(u'?') && name != u"."_s && name != u".."_s;
 }
 
-// Whether `real` lies within the folder `root` (both real paths).
-bool within(const QString &real, const QString &root)
-{
-    return real == root || real.startsWith(root == u"/"_s ? root : root + u'/');
-}
-
 } // namespace
 
 QCoro::Task<QStringList> CollectSubfolders(QStringList set, bool recurse,
                                            std::optional<Lifetime::Watch> owner)
 {
-    // Folders are told apart by where they really are, so a link back into
-    // the tree (or a second way into the same folder) is entered only once.
-    // A linked folder is entered only when it leads back inside the folder
-    // of the set it was found under, as `find` does not follow links at all:
-    // a link to "/" must not turn a scan into a walk of the whole system.
-    QSet<QString> entered;
-    QHash<QString, QString> rootOf; // each folder's set folder, by real path
-    for (const QString &folder : std::as_const(set)) {
-        const QString real = QFileInfo(folder).canonicalFilePath();
-        entered.insert(real);
-        rootOf.insert(folder, real);
-    }
+    // A linked folder is entered wherever it leads: users keep shared
+    // figures behind links. Folders are told apart by device and inode, so
+    // each is entered once, however many ways lead to it, and a link back up
+    // the tree (or round in a cycle) ends where it meets a folder entered.
+    QSet<DirectoryListing::FolderIdentity> entered;
+    for (const QString &folder : std::as_const(set))
+        if (const auto identity = DirectoryListing::folderIdentity(folder))
+            entered.insert(*identity);
 
     TimeSlice slice;
     QStringList collected;
@@ -48,7 +36,6 @@ QCoro::Task<QStringList> CollectSubfolders(QStringList set, bool recurse,
     while (!level.isEmpty()) {
         QStringList next;
         for (const QString &folder : std::as_const(level)) {
-            const QString root = rootOf.value(folder);
             // A folder of 100,000 files is read in pieces to find the few
             // folders among them.
             DirectoryListing::Listing listing(folder, u"*"_s, DirectoryListing::Kinds::Folders);
@@ -58,13 +45,10 @@ QCoro::Task<QStringList> CollectSubfolders(QStringList set, bool recurse,
                     if (!mayEnter(name))
                         continue;
                     const QString path = folder + name;
-                    const QFileInfo info(path);
-                    const QString real = info.canonicalFilePath();
-                    if (real.isEmpty() || entered.contains(real) ||
-                        (info.isSymLink() && !within(real, root)))
+                    const auto identity = DirectoryListing::folderIdentity(path);
+                    if (!identity || entered.contains(*identity))
                         continue;
-                    entered.insert(real);
-                    rootOf.insert(path + u'/', root);
+                    entered.insert(*identity);
                     next.append(path + u'/');
                 }
                 if (slice.used()) {

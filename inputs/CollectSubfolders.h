@@ -12,9 +12,9 @@
 // breadth first: first every direct subfolder of the set's folders, in the
 // order of the parents and then of the listing, then the level below, and so
 // on (with `recurse` unset, only the direct subfolders). Hidden folders and
-// names holding "?" are not entered, and no folder is entered twice, so a link
-// leading back up the tree cannot loop. A link to a folder is entered only
-// when the folder it leads to lies inside the set's folder it was found under.
+// names holding "?" are not entered. A link to a folder is entered wherever it
+// leads, but no folder twice (however many links lead to it), so a link back
+// up the tree or a cycle of links ends there.
 //
 // The window stays live while a large tree is collected. When the owner
 // watched goes away, the collection stops early.

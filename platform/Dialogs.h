@@ -84,4 +84,9 @@ public:
     // Returns the chosen folder without a trailing "/" (the root stays "/"),
     // or "" on cancel.
     virtual QCoro::Task<QString> browseForFolder(QString title) = 0;
+
+    // Closes every dialog still open as its Escape would (No, OK, cancel):
+    // the window they belong to is closing. Dialogs that answer at once have
+    // none open.
+    virtual void closeOpenDialogs() {}
 };

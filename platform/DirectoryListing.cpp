@@ -182,6 +182,14 @@ constexpr qsizetype HandedOutAtOnce = 256;
 
 } // namespace
 
+std::optional<FolderIdentity> folderIdentity(const QString &path)
+{
+    struct stat folder;
+    if (::stat(QFile::encodeName(path).constData(), &folder) != 0 || !S_ISDIR(folder.st_mode))
+        return std::nullopt;
+    return FolderIdentity{quint64(folder.st_dev), quint64(folder.st_ino)};
+}
+
 bool matches(const QString &name, const QString &pattern)
 {
     return Matcher(pattern).matches(name);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <QDeadlineTimer>
+#include <QHashFunctions>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -62,6 +64,23 @@ private:
     struct State;
     std::unique_ptr<State> d;
 };
+
+// A folder as the system knows it, whatever path or link leads to it.
+struct FolderIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    friend bool operator==(const FolderIdentity &, const FolderIdentity &) = default;
+};
+
+// The identity of the folder at `path`, links followed; none when there is
+// no folder there.
+std::optional<FolderIdentity> folderIdentity(const QString &path);
+
+inline size_t qHash(const FolderIdentity &folder, size_t seed = 0)
+{
+    return qHashMulti(seed, folder.device, folder.inode);
+}
 
 // Whether `name` matches the wildcard `pattern`.
 bool matches(const QString &name, const QString &pattern);

@@ -11,6 +11,7 @@
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QCoro/QCoroSignal>
 #include <QGroupBox>
@@ -19,6 +20,8 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -53,14 +56,14 @@ TEST_F(MainWindowTest, everyControlSitsWhereTheLayoutPutsIt)
     const Placement table[] = {
         {"inputListView", nullptr, {8, 8, 520, 121}},
         {"progressBar", nullptr, {8, 300, 520, 27}},
-        {"addFilesButton", "Add EPS File(s)", {8, 135, 256, 27}},
-        {"addFolderButton", "Add All EPS File(s) In Folder", {272, 135, 256, 27}},
-        {"clearButton", "Clear List", {8, 170, 256, 27}},
-        {"samplesButton", "Load Sample/Example Files", {272, 170, 256, 27}},
-        {"startButton", "Start Converting To PDF", {8, 264, 520, 27}},
+        {"addFilesButton", "&Add EPS File(s)", {8, 135, 256, 27}},
+        {"addFolderButton", "Add All EPS File(s) In &Folder", {272, 135, 256, 27}},
+        {"clearButton", "C&lear List", {8, 170, 256, 27}},
+        {"samplesButton", "Load &Sample/Example Files", {272, 170, 256, 27}},
+        {"startButton", "S&tart Converting To PDF", {8, 264, 520, 27}},
         {"outputFolderBox", nullptr, {8, 202, 520, 54}},
         {"outputFolderEdit", nullptr, {24, 222, 444, 23}},
-        {"browseButton", "...", {472, 222, 40, 23}},
+        {"browseButton", "&...", {472, 222, 40, 23}},
     };
     for (const Placement &p : table) {
         auto *widget = control<QWidget>(p.name);
@@ -80,6 +83,15 @@ TEST_F(MainWindowTest, everyControlSitsWhereTheLayoutPutsIt)
         }
     }
     EXPECT_EQ(control<QGroupBox>("outputFolderBox")->title(), u"Save PDF(s) To This Folder"_s);
+    // Every button has an Alt key of its own.
+    QSet<QKeySequence> mnemonics;
+    for (QPushButton *button : window->findChildren<QPushButton *>()) {
+        const QKeySequence key = QKeySequence::mnemonic(button->text());
+        EXPECT_FALSE(key.isEmpty() || mnemonics.contains(key))
+            << button->objectName().toStdString();
+        mnemonics.insert(key);
+    }
+    EXPECT_EQ(mnemonics.size(), 6);
 }
 
 TEST_F(MainWindowTest, windowHasAFixedClientAreaAndItsCaption)
@@ -112,10 +124,11 @@ TEST_F(MainWindowTest, listShowsOneUnsortedColumnWithItsToolTip)
     EXPECT_EQ(list->model()->index(0, 0).data().toString(), u"/z.eps"_s);
 }
 
-TEST_F(MainWindowTest, tabOrderRunsFromTheListThroughTheButtonsToTheFolder)
+TEST_F(MainWindowTest, tabOrderRunsAsTheEyeReadsFromTheListWhichHasTheFocusAtStart)
 {
-    const char *order[] = {"inputListView", "addFilesButton", "addFolderButton",  "clearButton",
-                           "samplesButton", "startButton",    "outputFolderEdit", "browseButton"};
+    EXPECT_EQ(window->focusWidget(), control<QWidget>("inputListView"));
+    const char *order[] = {"inputListView", "addFilesButton",   "addFolderButton", "clearButton",
+                           "samplesButton", "outputFolderEdit", "browseButton",    "startButton"};
     QWidget *first = control<QWidget>(order[0]);
     QWidget *widget = first;
     for (size_t i = 1; i < std::size(order); ++i) {
@@ -123,6 +136,29 @@ TEST_F(MainWindowTest, tabOrderRunsFromTheListThroughTheButtonsToTheFolder)
         while (widget->focusPolicy() == Qt::NoFocus || !widget->isVisible())
             widget = widget->nextInFocusChain();
         EXPECT_EQ(widget->objectName(), QString::fromLatin1(order[i]));
+    }
+}
+
+TEST_F(MainWindowTest, theControlsWithoutWordsOfTheirOwnHaveAccessibleNames)
+{
+    const struct
+    {
+        const char *control;
+        QAccessible::Role role;
+        QString name;
+    } table[] = {
+        {"inputListView", QAccessible::Tree, u"EPS files to convert"_s},
+        {"outputFolderEdit", QAccessible::EditableText, u"Save PDF(s) To This Folder"_s},
+        {"browseButton", QAccessible::Button, u"Choose output folder"_s},
+        {"progressBar", QAccessible::ProgressBar, u"Conversion progress"_s},
+    };
+    for (const auto &row : table) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(
+            window->findChild<QWidget *>(QString::fromLatin1(row.control)));
+        ASSERT_NE(face, nullptr) << row.control;
+        EXPECT_EQ(face->role(), row.role) << row.control;
+        EXPECT_EQ(face->text(QAccessible::Name), row.name) << row.control;
+        EXPECT_FALSE(face->text(QAccessible::Description).isEmpty()) << row.control;
     }
 }
 
@@ -236,6 +272,31 @@ TEST_F(MainWindowTest, theLastAddedRowIsScrolledIntoView)
         list->viewport()->rect().contains(list->visualRect(list->model()->index(39, 0))));
 }
 
+TEST_F(MainWindowTest, theListFollowsTheConvertingRowUntilTheUserScrollsIt)
+{
+    auto *list = control<QTreeView>("inputListView");
+    const auto shown = [&](int row) {
+        return list->viewport()->rect().intersects(list->visualRect(list->model()->index(row, 0)));
+    };
+    for (int k = 0; k < 40; ++k)
+        window->inputList().add(u"/eps/%1.eps"_s.arg(k));
+    Gate held;
+    held.close();
+    rasteriser.behaviour = [&held](QString input, ErrorTrap &) -> QCoro::Task<bool> {
+        if (input.endsWith(u"/30.eps"_s) && !held.isOpen())
+            co_await qCoro(&held, &Gate::opened);
+        co_return true;
+    };
+    EXPECT_EVENTUALLY(shown(39));
+    list->scrollToTop();
+    QTest::mouseClick(control<QPushButton>("startButton"), Qt::LeftButton);
+    EXPECT_EVENTUALLY(shown(30));
+    list->verticalScrollBar()->setValue(0); // the user looks at the first rows
+    held.open();
+    EXPECT_EVENTUALLY(!window->conversionRun().isRunning());
+    EXPECT_TRUE(shown(0));
+}
+
 TEST_F(MainWindowTest, theColumnDividerCanBeGrabbedAcrossSixPixels)
 {
     QHeaderView *header = control<QTreeView>("inputListView")->header();
@@ -267,6 +328,44 @@ TEST_F(MainWindowTest, closingTheWindowMidRunEndsTheRunWithoutAWord)
     EXPECT_EQ(rasteriser.inputs.size(), 1);
     EXPECT_TRUE(printer.printed.isEmpty());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainWindowTest, closingTheWindowUnderABoxAnswersTheBoxAsItsEscapeWould)
+{
+    window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
+    rasteriser.gate.close();
+    auto command = window->conversionRun().startConverting();
+    dialogs.holdQuestions = true;
+    auto stop = window->conversionRun().startConverting();
+    ASSERT_TRUE(dialogs.questionOpen());
+
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(dialogs.questionOpen());
+    EXPECT_EVENTUALLY(stop.isReady());
+    window.reset();
+    rasteriser.gate.open();
+    EXPECT_EVENTUALLY(command.isReady());
+    EXPECT_EQ(rasteriser.inputs.size(), 1);
+}
+
+// Enter on the focused control must not redo what was just done.
+TEST_F(MainWindowTest, afterARunOrAClearTheFocusIsOnTheList)
+{
+    auto *start = control<QPushButton>("startButton");
+    auto *clear = control<QPushButton>("clearButton");
+    auto *view = control<QTreeView>("inputListView");
+    window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
+    start->setFocus();
+    QTest::keyClick(start, Qt::Key_Return);
+    EXPECT_EVENTUALLY_EQ(dialogs.messages(), QStringList{u"Done."_s});
+    EXPECT_EQ(window->focusWidget(), view);
+    QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(rasteriser.inputs.size(), 2);
+
+    clear->setFocus();
+    QTest::keyClick(clear, Qt::Key_Return);
+    EXPECT_EQ(window->inputList().count(), 0);
+    EXPECT_EQ(window->focusWidget(), view);
 }
 
 using State = EntryStateModel::State;
@@ -394,21 +493,25 @@ TEST_F(MainWindowTest, marksFollowTheirFilesWhateverTheListDoesDuringARun)
     EXPECT_EQ(window->inputList().count(), 2);
 }
 
-TEST_F(MainWindowTest, duringARunTheTitleCountsAndTheButtonStops)
+TEST_F(MainWindowTest, duringARunTheBarCountsTheTitleStaysAndTheButtonStops)
 {
     auto *start = control<QPushButton>("startButton");
     auto *view = control<QTreeView>("inputListView");
+    auto *bar = control<QProgressBar>("progressBar");
     window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
     rasteriser.gate.close();
     QTest::mouseClick(start, Qt::LeftButton);
-    EXPECT_EQ(window->windowTitle(), u"Pressling - 1 of 2"_s);
-    EXPECT_EQ(start->text(), u"Stop Converting"_s);
+    EXPECT_EQ(window->windowTitle(), u"Pressling"_s);
+    EXPECT_TRUE(bar->isTextVisible());
+    EXPECT_EQ(bar->text(), u"1 of 2"_s);
+    EXPECT_EQ(start->text(), u"S&top Converting"_s);
     EXPECT_EQ(view->model()->index(0, 0).data(EntryStateModel::StateRole), int(State::Converting));
     EXPECT_EQ(view->model()->index(1, 0).data(EntryStateModel::StateRole), int(State::Waiting));
     rasteriser.gate.open();
     EXPECT_EVENTUALLY(!window->conversionRun().isRunning());
     EXPECT_EQ(window->windowTitle(), u"Pressling"_s);
-    EXPECT_EQ(start->text(), u"Start Converting To PDF"_s);
+    EXPECT_FALSE(bar->isTextVisible());
+    EXPECT_EQ(start->text(), u"S&tart Converting To PDF"_s);
 }
 
 TEST_F(MainWindowTest, aBadOutputFolderGivesOneBoxAndNoRun)

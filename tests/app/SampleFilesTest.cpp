@@ -16,6 +16,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The folders handed to the file manager.
+QStringList openedFolders(const FakeShell &shell)
+{
+    QStringList folders;
+    for (const auto &call : shell.calls)
+        if (call.verb == u"open"_s)
+            folders.append(call.file);
+    return folders;
+}
+
 const QString Question =
     u"Would you like this software to open the folder where these sample files are stored "
     "(so that you can view them before working with them)?"_s;
@@ -86,10 +96,11 @@ TEST_F(SampleFilesTest, noOpensNothingAndYesOpensTheSamplesFolder)
     app.start();
     app.dialogs.messageAnswers.push_back(Dialogs::Answer::No);
     press();
-    EXPECT_TRUE(app.shell.opened.isEmpty());
+    EXPECT_EQ(openedFolders(app.shell), QStringList());
     app.dialogs.messageAnswers.push_back(Dialogs::Answer::Yes);
     press();
-    EXPECT_EQ(app.shell.opened, QStringList{app.folder.path() + u"/Samples/"_s});
+    EXPECT_EQ(openedFolders(app.shell), QStringList{app.folder.path() + u"/Samples/"_s});
+    EXPECT_EQ(app.dialogs.shown.size(), size_t(2));
     EXPECT_EQ(app.window->inputList().count(), 10);
 }
 
@@ -101,18 +112,23 @@ TEST(SampleFiles, withoutASamplesFolderTheQuestionIsStillAskedAndYesStillOpens)
     EXPECT_EQ(app.window->inputList().count(), 0);
     ASSERT_EQ(app.dialogs.shown.size(), size_t(1));
     EXPECT_EQ(app.dialogs.shown[0].text, Question);
-    EXPECT_EQ(app.shell.opened, QStringList{app.folder.path() + u"/Samples/"_s});
+    EXPECT_EQ(openedFolders(app.shell), QStringList{app.folder.path() + u"/Samples/"_s});
 }
 
-TEST(SampleFiles, withoutAFileManagerYesReportsStep108)
+TEST(SampleFiles, withoutAFileManagerYesSaysWhereTheSamplesAre)
 {
     AppHarness app;
+    app.shell.result = 31; // no program to hand the folder to
     InputList list;
-    SampleFiles command(list, app.dialogs, nullptr, app.folder.path());
-    finish(command.addSamples());
-    ASSERT_EQ(app.dialogs.shown.size(), size_t(2));
-    EXPECT_EQ(app.dialogs.shown[1].title, u"Application Error"_s);
-    EXPECT_TRUE(app.dialogs.shown[1].text.contains(u"PushButton7_Click at line 108"_s));
+    for (Shell *shell : {static_cast<Shell *>(&app.shell), static_cast<Shell *>(nullptr)}) {
+        app.dialogs.shown.clear();
+        SampleFiles command(list, app.dialogs, shell, app.folder.path());
+        finish(command.addSamples());
+        ASSERT_EQ(app.dialogs.shown.size(), size_t(2));
+        EXPECT_EQ(app.dialogs.shown[1].style, Dialogs::BoxStyle::Information);
+        EXPECT_TRUE(app.dialogs.shown[1].text.endsWith(u'\r' + app.folder.path() + u"/Samples"_s))
+            << app.dialogs.shown[1].text.toStdString();
+    }
 }
 
 TEST(SampleFiles, theShippedSamplesAreEncapsulatedPostScriptWithABoundingBox)

@@ -50,18 +50,22 @@ TEST(CollectSubfolders, leavesOutHiddenFoldersAndNamesWithAQuestionMark)
     EXPECT_EQ(collect(tree), (QStringList{u""_s, u"plain/"_s}));
 }
 
-TEST(CollectSubfolders, entersAFolderLinkOnceEndsALoopAndNeverLeavesTheScannedFolder)
+TEST(CollectSubfolders, entersEachFolderOnceWhereverItsLinkLeadsAndEndsACycle)
 {
-    TempTree tree({u"A/B/"_s, u"A/C/D/"_s, u"elsewhere/E/"_s});
-    ASSERT_TRUE(tree.link(u"A/B/up"_s, tree.path(u"A"_s)));     // back to an ancestor
-    ASSERT_TRUE(tree.link(u"A/B/self"_s, tree.path(u"A/B"_s))); // back to itself
-    ASSERT_TRUE(tree.link(u"A/B/deep"_s, tree.path(u"A/C/D"_s)));
-    // Out of the tree: a scan of A never walks these.
-    ASSERT_TRUE(tree.link(u"A/other"_s, tree.path(u"elsewhere"_s)));
-    ASSERT_TRUE(tree.link(u"A/everything"_s, u"/"_s));
+    TempTree tree({u"A/B/"_s, u"A/C/D/"_s, u"elsewhere/E/"_s, u"loop1/"_s, u"loop2/"_s});
+    ASSERT_TRUE(tree.link(u"A/B/up"_s, tree.path(u"A"_s)));           // back to an ancestor
+    ASSERT_TRUE(tree.link(u"A/B/self"_s, tree.path(u"A/B"_s)));       // back to itself
+    ASSERT_TRUE(tree.link(u"A/B/deep"_s, tree.path(u"A/C/D"_s)));     // a second way in
+    ASSERT_TRUE(tree.link(u"A/shared"_s, tree.path(u"elsewhere"_s))); // outside the tree
+    // Two folders outside that lead to each other.
+    ASSERT_TRUE(tree.link(u"A/ring"_s, tree.path(u"loop1"_s)));
+    ASSERT_TRUE(tree.link(u"loop1/next"_s, tree.path(u"loop2"_s)));
+    ASSERT_TRUE(tree.link(u"loop2/next"_s, tree.path(u"loop1"_s)));
     const QString root = tree.path(u"A/"_s);
     const QStringList folders = finish(CollectSubfolders(QStringList{root}, true));
-    EXPECT_EQ(folders, (QStringList{root, root + u"B/"_s, root + u"C/"_s, root + u"B/deep/"_s}));
+    EXPECT_EQ(folders, (QStringList{root, root + u"B/"_s, root + u"C/"_s, root + u"ring/"_s,
+                                    root + u"shared/"_s, root + u"B/deep/"_s,
+                                    root + u"ring/next/"_s, root + u"shared/E/"_s}));
 }
 
 TEST(ListFolderFiles, numbersMatchingFilesFromOneAndHasOnlyPositionZeroWhenNoneMatch)

@@ -45,6 +45,14 @@ protected:
         view->setCurrentIndex(position ? view->model()->index(position - 1, 0) : QModelIndex());
     }
 
+    // A left double-click as the window system delivers it: press, release,
+    // press, double-click, release.
+    void doubleClick(QPoint onViewport)
+    {
+        const QPoint at = view->viewport()->mapTo(window.get(), onViewport);
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, at);
+    }
+
     void click(const char *button)
     {
         QTest::mouseClick(window->findChild<QPushButton *>(QString::fromLatin1(button)),
@@ -99,11 +107,14 @@ TEST_F(ListCommandsWindowTest, aDoubleClickOnEmptySpaceRemovesTheCurrentRowIfAny
     const QPoint below(10, view->viewport()->height() - 5);
     ASSERT_FALSE(view->indexAt(below).isValid());
     makeCurrent(0);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, below);
+    doubleClick(below);
     EXPECT_EQ(list().count(), 2);
     makeCurrent(2);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, below);
+    doubleClick(below);
     EXPECT_EQ(entries(), QStringList{u"/eps/1.eps"_s});
+    // On a row, the row double-clicked goes.
+    doubleClick(view->visualRect(view->model()->index(0, 0)).center());
+    EXPECT_EQ(list().count(), 0);
 }
 
 TEST_F(ListCommandsWindowTest, deleteAndDoubleClickActOnlyOnAHighlightedRowWithTheLeftButton)

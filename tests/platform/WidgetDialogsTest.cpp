@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -34,8 +35,7 @@ protected:
         return shown ? dialog : nullptr;
     }
 
-    // The message box on screen; boxes are modeless, so it is found among
-    // the windows rather than as the modal one.
+    // The message box on screen, the latest when there are several.
     static QMessageBox *shownBox()
     {
         QMessageBox *box = nullptr;
@@ -200,7 +200,7 @@ TEST_F(WidgetDialogsTest, aQuestionTakenBackClosesAsNo)
     EXPECT_EQ(finish(std::move(asked)), Dialogs::Answer::No);
 }
 
-TEST_F(WidgetDialogsTest, boxesArePlainTextModelessAndOfferTheirAction)
+TEST_F(WidgetDialogsTest, boxesArePlainTextModalToTheirWindowAndOfferTheirAction)
 {
     QWidget window;
     window.show();
@@ -213,9 +213,18 @@ TEST_F(WidgetDialogsTest, boxesArePlainTextModelessAndOfferTheirAction)
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
     EXPECT_EQ(box->text(), u"Folder <b>x</b>\nnext line"_s);
 
-    // A modal box would hold the window still, and the window system's
-    // close button with it.
-    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+    // The window's commands wait while its box is open.
+    EXPECT_EQ(box->parentWidget(), &window);
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(QGuiApplication::modalWindow(), box->windowHandle());
+
+    // Escape closes it as OK does.
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_EQ(finish(std::move(answer)), Dialogs::Answer::Ok);
+    answer = dialogs.report(u"Done."_s, Dialogs::BoxStyle::OkOnly, u"Pressling"_s,
+                            u"Open Output Folder"_s);
+    box = shownBox();
+    ASSERT_TRUE(box);
 
     QAbstractButton *action = nullptr;
     for (QAbstractButton *b : box->buttons())
@@ -224,6 +233,27 @@ TEST_F(WidgetDialogsTest, boxesArePlainTextModelessAndOfferTheirAction)
     ASSERT_NE(action, nullptr);
     action->click();
     EXPECT_EQ(finish(std::move(answer)), Dialogs::Answer::Action);
+}
+
+TEST_F(WidgetDialogsTest, closingTheOpenDialogsAnswersEachAsItsEscapeWould)
+{
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    Dialogs::Dismissal dismissal;
+    auto question = dialogs.question(u"Stop converting now?"_s, u"Pressling"_s, dismissal);
+    QPointer<QMessageBox> first = shownBox();
+    ASSERT_TRUE(first);
+    auto report = dialogs.report(u"Done."_s, Dialogs::BoxStyle::OkOnly, u"Pressling"_s,
+                                 u"Open Output Folder"_s);
+    auto name = dialogs.inputBox(u"Name?"_s, u"Pressling"_s, u"typed"_s);
+    EXPECT_EVENTUALLY(qobject_cast<QInputDialog *>(QApplication::activeModalWidget()));
+
+    dialogs.closeOpenDialogs();
+    EXPECT_EQ(finish(std::move(name)), QString());
+    EXPECT_EQ(finish(std::move(report)), Dialogs::Answer::Ok);
+    EXPECT_EQ(finish(std::move(question)), Dialogs::Answer::No);
 }
 
 TEST_F(WidgetDialogsTest, theFilePickerOpensWhereFilesWereLastAddedFrom)

@@ -61,6 +61,11 @@ void FakeDialogs::answerQuestion(Answer answer)
     m_held->open();
 }
 
+void FakeDialogs::closeOpenDialogs()
+{
+    answerQuestion(Answer::No);
+}
+
 QCoro::Task<QString> FakeDialogs::inputBox(QString prompt, QString title, QString defaultText)
 {
     shown.push_back({u"input"_s, prompt, title, BoxStyle::OkOnly, {}});

@@ -37,6 +37,8 @@ public:
     QCoro::Task<QString> inputBox(QString prompt, QString title, QString defaultText) override;
     QCoro::Task<QStringList> openFiles(QString title, QString filter) override;
     QCoro::Task<QString> browseForFolder(QString title) override;
+    // Answers a held question No, as its Escape would.
+    void closeOpenDialogs() override;
 
     // The texts of the message boxes shown so far.
     QStringList messages() const;
