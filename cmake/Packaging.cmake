@@ -36,6 +36,8 @@ set(pressling_depends
   "libqt6gui6 (>= 6.4)"
   "libqt6widgets6 (>= 6.4)"
   "libqt6printsupport6 (>= 6.4)"
+  "libqt6network6 (>= 6.4)"
+  "libqt6dbus6 (>= 6.4)"
   "libqcoro6core0 (>= 0.8)"
   "libqpdf29 (>= 11.3)"
   "zlib1g (>= 1:1.2)"

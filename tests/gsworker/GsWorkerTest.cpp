@@ -106,21 +106,6 @@ QByteArray tool(const QString &program, const QStringList &arguments)
     return runIn(QDir::currentPath(), program, arguments).out;
 }
 
-// The PDF with every object in the open, numbered in order, less what
-// differs between any two runs: its identifiers and dates.
-QByteArray normalised(const QString &pdf)
-{
-    const QByteArray qdf = tool(u"qpdf"_s, {u"--qdf"_s, u"--object-streams=disable"_s,
-                                            u"--compress-streams=n"_s, pdf, u"-"_s});
-    static const QRegularExpression changing(
-        u"uuid:|/ID \\[|Original object ID|Date|^\\d{10} \\d{5} [nf]|^startxref|^\\d*$"_s);
-    QByteArray kept;
-    for (const QByteArray &line : qdf.split('\n'))
-        if (!changing.match(QString::fromLatin1(line)).hasMatch())
-            kept += line + '\n';
-    return kept;
-}
-
 // The fonts as pdffonts lists them (name, type, encoding, whether
 // embedded, subset, mapped to Unicode), less their subset's tag and their
 // object's number, in order of name: the order of a page's font dictionary
@@ -371,16 +356,12 @@ TEST_F(GsWorkerTest, pagesEqualThoseOfGhostscriptWithTheSameArguments)
                           tool(u"pdftotext"_s, {path(fromGs), u"-"_s}));
                 EXPECT_TRUE(tool(u"pdftoppm"_s, {u"-r"_s, u"50"_s, path(fromWorker)}) ==
                             tool(u"pdftoppm"_s, {u"-r"_s, u"50"_s, path(fromGs)}));
-                if (mode.arguments.contains(u"-dFirstPage=1"_s)) {
-                    EXPECT_TRUE(normalised(path(fromWorker)) == normalised(path(fromGs)));
-                } else {
-                    // Without a page range, Ghostscript's own start on
-                    // pdfwrite loads the glyph names' Unicode table, which
-                    // numbers names in another order; fonts come out with
-                    // the same glyphs in another order under another
-                    // subset name.
-                    EXPECT_EQ(fontsOf(path(fromWorker)), fontsOf(path(fromGs)));
-                }
+                // The worker loads the glyph names' Unicode table at its start,
+                // so that TrueType text copies out right, as Ghostscript does
+                // when it starts on pdfwrite: names are then numbered in
+                // another order, and fonts come out with the same glyphs in
+                // another order under another subset name.
+                EXPECT_EQ(fontsOf(path(fromWorker)), fontsOf(path(fromGs)));
             } else {
                 // Same pixels, written by the same encoder: the same bytes.
                 EXPECT_FALSE(readFile(path(fromWorker)).isEmpty());
