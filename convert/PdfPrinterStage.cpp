@@ -46,8 +46,6 @@ QCoro::Task<std::shared_ptr<PrintJob>> endDocument(Printer *printer)
 // run's paper and with the run's options, never the key's of the moment.
 PrintJobDescription jobOf(const RenderedPage &page, const PrinterPreferences &preferences)
 {
-    using Kind = PrintJobDescription::Kind;
-    using Colour = PrintJobDescription::Colour;
     PrintJobDescription job;
     job.paperName = preferences.paperName;
     job.paperPoints = preferences.paperPoints;
@@ -55,31 +53,8 @@ PrintJobDescription jobOf(const RenderedPage &page, const PrinterPreferences &pr
     job.figure = page.figurePoints;
     job.title = page.title;
     job.creator = page.creator;
-    switch (page.kind) {
-    case RenderedPage::Kind::Jpeg:
-        job.kind = Kind::Jpeg;
-        break;
-    case RenderedPage::Kind::Png:
-        job.kind = Kind::Png;
-        break;
-    case RenderedPage::Kind::Pam:
-        job.kind = Kind::Pam;
-        break;
-    case RenderedPage::Kind::Pdf:
-        job.kind = Kind::Pdf;
-        break;
-    }
-    switch (page.colour) {
-    case RenderedPage::Colour::Grey:
-        job.colour = Colour::Grey;
-        break;
-    case RenderedPage::Colour::Rgb:
-        job.colour = Colour::Rgb;
-        break;
-    case RenderedPage::Colour::Cmyk:
-        job.colour = Colour::Cmyk;
-        break;
-    }
+    job.kind = page.kind;
+    job.colour = page.colour;
     return job;
 }
 

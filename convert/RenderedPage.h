@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include "keystore/PrintJobDescription.h"
+
 #include <optional>
 #include <QSizeF>
 #include <QString>
@@ -13,19 +15,11 @@
 // elsewhere.
 struct RenderedPage
 {
-    enum class Kind
-    {
-        Jpeg,
-        Png,
-        Pam, // 8-bit CMYK samples, a lossless page of a CMYK figure
-        Pdf, // a vector page
-    };
-    enum class Colour
-    {
-        Grey,
-        Rgb,
-        Cmyk,
-    };
+    // What the page holds, in the printer job's own words: a PAM page holds
+    // 8-bit CMYK samples (a lossless page of a CMYK figure), a PDF page is a
+    // vector page.
+    using Kind = PrintJobDescription::Kind;
+    using Colour = PrintJobDescription::Colour;
 
     QString path; // in the run's staging folder, through its held handle
     Kind kind = Kind::Jpeg;
