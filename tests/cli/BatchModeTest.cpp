@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/IniSettingsStore.h"
+#include "support/CommandLineEnvironment.h"
 #include "support/PdfFacts.h"
 #include "support/TestAppFolder.h"
 #include "support/TestFiles.h"
@@ -71,12 +72,7 @@ protected:
     void start(QProcess &process, const QStringList &arguments, const QString &appFolder = {},
                const QString &program = {})
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(QString::fromLatin1(name));
-        environment.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
-        environment.insert(u"XDG_CACHE_HOME"_s, home.filePath(u"cache"_s));
-        environment.insert(u"XDG_RUNTIME_DIR"_s, home.filePath(u"runtime"_s));
+        QProcessEnvironment environment = commandLineEnvironment(home.path());
         environment.insert(u"EPS2JPG_TIMEOUT"_s, u"60"_s);
         for (auto entry = extraEnvironment.cbegin(); entry != extraEnvironment.cend(); ++entry)
             environment.insert(entry.key(), entry.value());

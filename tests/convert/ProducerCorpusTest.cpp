@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "support/CommandLineEnvironment.h"
 #include "support/PageDifference.h"
 #include "support/PdfFacts.h"
 #include "support/TestAppFolder.h"
@@ -248,12 +249,7 @@ protected:
         arguments += u"--"_s;
         for (const CorpusFile &file : files)
             arguments += work.filePath(u"in/"_s + file.name);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(QString::fromLatin1(name));
-        environment.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
-        environment.insert(u"XDG_CACHE_HOME"_s, home.filePath(u"cache"_s));
-        environment.insert(u"XDG_RUNTIME_DIR"_s, home.filePath(u"runtime"_s));
+        QProcessEnvironment environment = commandLineEnvironment(home.path());
         environment.insert(u"PRESSLING_GS_WORKER"_s, mode.warm ? QString() : u"off"_s);
         QProcess pressling;
         pressling.setProcessEnvironment(environment);
