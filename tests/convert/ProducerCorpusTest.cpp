@@ -17,7 +17,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 using namespace Qt::StringLiterals;
 
@@ -85,10 +84,17 @@ struct CorpusFile
 // The PostScript of an EPS: the section a DOS binary header names, else all.
 QByteArray postScriptOf(const QByteArray &file)
 {
-    if (file.size() < 30 || qFromLittleEndian<quint32>(file.constData()) != 0xC6D3D0C5u)
+    // Byte by byte: GCC's bounds check, in the sanitised build, takes a
+    // read through constData() for one of QByteArray's empty array.
+    const auto word = [&file](qsizetype at) {
+        quint32 value = 0;
+        for (qsizetype k = 3; k >= 0; --k)
+            value = (value << 8) | static_cast<unsigned char>(file.at(at + k));
+        return value;
+    };
+    if (file.size() < 30 || word(0) != 0xC6D3D0C5u)
         return file;
-    return file.mid(qFromLittleEndian<quint32>(file.constData() + 4),
-                    qFromLittleEndian<quint32>(file.constData() + 8));
+    return file.mid(word(4), word(8));
 }
 
 // The box the file's comments give, the high-resolution one first; a box
