@@ -84,25 +84,25 @@ QCoro::Task<QString> GsWorker::ensureRunning(QString folder, std::function<bool(
     // Stopped while it starts (the run ends), the process goes: the guard
     // tells.
     const QPointer<ChildProcess> process = m_process.get();
-    ChildProcess::Spec spec;
-    spec.program = program;
-    spec.arguments = {u"--socket"_s, folder + u"/socket"_s};
-    spec.folder = folder;
+    ChildProcess::Launch launch;
+    launch.program = program;
+    launch.arguments = {u"--socket"_s, folder + u"/socket"_s};
+    launch.folder = folder;
     // Ghostscript's temporary files, home and caches stay in the folder, as
     // the script keeps those of gs in its own.
     const QByteArray private_ = QFile::encodeName(folder);
-    spec.environment = {{"TMPDIR", private_},
-                        {"TEMP", private_},
-                        {"HOME", private_},
-                        {"XDG_CACHE_HOME", private_},
-                        {"XDG_CONFIG_HOME", private_}};
+    launch.environment = {{"TMPDIR", private_},
+                          {"TEMP", private_},
+                          {"HOME", private_},
+                          {"XDG_CACHE_HOME", private_},
+                          {"XDG_CONFIG_HOME", private_}};
     // Its standard input stays a pipe from us: the worker ends when it
     // closes, and it dies with this program however that ends, its jobs
     // with it. Its first line says it is ready.
-    spec.inputPipe = true;
-    spec.readOutput = true;
-    spec.deathSignal = SIGKILL;
-    process->start(spec);
+    launch.inputPipe = true;
+    launch.readOutput = true;
+    launch.deathSignal = SIGKILL;
+    process->start(launch);
 
     const Lifetime::Watch watch = m_lifetime.watch();
     QElapsedTimer clock;

@@ -67,16 +67,16 @@ QCoro::Task<ScriptRun::End> ScriptRun::run(QString folder, ChildEnvironment envi
         co_return end;
     }
 
-    ChildProcess::Spec spec;
-    spec.program = m_script;
-    spec.folder = folder;
-    spec.environment = std::move(environment);
+    ChildProcess::Launch launch;
+    launch.program = m_script;
+    launch.folder = folder;
+    launch.environment = std::move(environment);
     // Asked to end rather than killed when this program goes: the script
     // then stops its Ghostscript and clears up after itself.
-    spec.deathSignal = SIGTERM;
+    launch.deathSignal = SIGTERM;
     m_child = std::make_unique<ChildProcess>();
     ChildProcess *child = m_child.get();
-    if (!child->start(spec)) {
+    if (!child->start(launch)) {
         end.startFailure = u"%1: %2"_s.arg(child->lastErrorLine(), m_script);
         m_child.reset();
         co_return end;

@@ -57,25 +57,26 @@ ChildProcess::~ChildProcess()
     connect(m_process, &QProcess::errorOccurred, m_process, &QObject::deleteLater);
 }
 
-bool ChildProcess::start(const Spec &spec)
+bool ChildProcess::start(const Launch &launch)
 {
-    m_process->setProgram(spec.program);
-    m_process->setArguments(spec.arguments);
-    if (!spec.environment.isEmpty())
-        m_process->setProcessEnvironment(withAdditions(spec.environment));
-    if (!spec.folder.isEmpty())
-        m_process->setWorkingDirectory(spec.folder);
-    if (!spec.inputPipe)
+    m_process->setProgram(launch.program);
+    m_process->setArguments(launch.arguments);
+    if (!launch.environment.isEmpty())
+        m_process->setProcessEnvironment(withAdditions(launch.environment));
+    if (!launch.folder.isEmpty())
+        m_process->setWorkingDirectory(launch.folder);
+    if (!launch.inputPipe)
         m_process->setStandardInputFile(QProcess::nullDevice());
-    if (!spec.readOutput)
+    if (!launch.readOutput)
         m_process->setStandardOutputFile(QProcess::nullDevice());
     else
         connect(m_process, &QProcess::readyReadStandardOutput, this, &ChildProcess::outputReady);
-    const int input = spec.inputPipe ? -1 : spec.standardInput;
+    const int input = launch.inputPipe ? -1 : launch.standardInput;
     // Runs in the child between fork and exec: only async-signal-safe calls,
     // and only reads of what was captured before the fork.
-    m_process->setChildProcessModifier([parent = ::getpid(), deathSignal = spec.deathSignal, input,
-                                        inherit = spec.inherit, limit = spec.addressSpaceLimit] {
+    m_process->setChildProcessModifier([parent = ::getpid(), deathSignal = launch.deathSignal,
+                                        input, inherit = launch.inherit,
+                                        limit = launch.addressSpaceLimit] {
         ChildGroups::enterOwnGroup(parent, deathSignal);
         // dup2() leaves the copy open across exec.
         if (input >= 0 && input != STDIN_FILENO)
@@ -91,7 +92,7 @@ bool ChildProcess::start(const Spec &spec)
         (void)limit;
 #endif
     });
-    m_process->start(spec.inputPipe ? QIODevice::ReadWrite : QIODevice::ReadOnly);
+    m_process->start(launch.inputPipe ? QIODevice::ReadWrite : QIODevice::ReadOnly);
     if (m_process->state() == QProcess::NotRunning) {
         if (!m_ended) {
             m_startError = m_process->errorString();

@@ -26,7 +26,7 @@ QProcessEnvironment withAdditions(const ChildEnvironment &additions);
 //   this program, and a later run can kill what a killed program left;
 // - with a parent-death signal of the caller's choice, so it never outlives
 //   this program however this program ends;
-// - with its own environment (Spec::environment on top of ours; nothing is
+// - with its own environment (Launch::environment on top of ours; nothing is
 //   ever set in this program's environment for a child);
 // - with the descriptors it is handed kept at their own numbers (nothing is
 //   moved to a fixed number, so nothing can collide);
@@ -49,7 +49,7 @@ public:
     // How much of a child's error output is kept: the last few lines.
     static constexpr qsizetype ErrorTailBytes = 4096;
 
-    struct Spec
+    struct Launch
     {
         QString program;
         QStringList arguments;
@@ -81,7 +81,7 @@ public:
     // Starts the child. Returns false when it could not even be started; it
     // has then ended with NotStartedStatus, and lastErrorLine() says why. A
     // program that fails to execute is heard of later, and ends the same way.
-    bool start(const Spec &spec);
+    bool start(const Launch &launch);
     // Whether it ended that way, never having run its program.
     bool failedToStart() const { return !m_startError.isEmpty(); }
 
@@ -99,12 +99,12 @@ public:
     // could not be started.
     QString lastErrorLine() const;
 
-    // With Spec::readOutput: whether a whole line has come, and that line
+    // With Launch::readOutput: whether a whole line has come, and that line
     // (without its end), taken from what came.
     bool canReadOutputLine() const;
     QByteArray readOutputLine();
 
-    // With Spec::inputPipe: writes to the child's input, or closes it.
+    // With Launch::inputPipe: writes to the child's input, or closes it.
     void writeInput(const QByteArray &bytes);
     void closeInput();
 
@@ -117,7 +117,7 @@ public:
     void kill();
 
 Q_SIGNALS:
-    // Standard output came (with Spec::readOutput).
+    // Standard output came (with Launch::readOutput).
     void outputReady();
     void ended(int exitStatus);
 

@@ -61,21 +61,21 @@ VirtualPrintJob::~VirtualPrintJob()
 void VirtualPrintJob::start(const QByteArray &job)
 {
     const int spooled = spool(job);
-    ChildProcess::Spec spec;
-    spec.program = m_program;
+    ChildProcess::Launch launch;
+    launch.program = m_program;
     if (!m_keyFolder.isEmpty())
-        spec.environment = {{IniRegistryStore::RootVariable, QFile::encodeName(m_keyFolder)}};
-    spec.standardInput = spooled;
+        launch.environment = {{IniRegistryStore::RootVariable, QFile::encodeName(m_keyFolder)}};
+    launch.standardInput = spooled;
     // A key folder held by this program is reached through its handle, so
     // the program keeps that handle open, at its own number.
     if (const int keyHandle = HeldFolder::handleIn(m_keyFolder); keyHandle >= 0)
-        spec.inherit.append(keyHandle);
+        launch.inherit.append(keyHandle);
     // Ctrl+C at the terminal is the run's to handle (the first lets the
     // current file finish), not a signal to the printer; and it dies with
     // this program.
-    spec.deathSignal = SIGKILL;
-    spec.addressSpaceLimit = MemoryLimit;
-    const bool started = m_process.start(spec);
+    launch.deathSignal = SIGKILL;
+    launch.addressSpaceLimit = MemoryLimit;
+    const bool started = m_process.start(launch);
     // The program holds the job now, and it goes with the program.
     ::close(spooled);
     if (started)

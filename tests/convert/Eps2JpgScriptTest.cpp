@@ -197,11 +197,11 @@ protected:
 
         Outcome outcome;
         ChildProcess child;
-        ChildProcess::Spec spec;
-        spec.program = script;
-        spec.folder = root.filePath(u"stage"_s);
-        spec.environment = handed;
-        child.start(spec);
+        ChildProcess::Launch launch;
+        launch.program = script;
+        launch.folder = root.filePath(u"stage"_s);
+        launch.environment = handed;
+        child.start(launch);
         outcome.status = finish(child.waitForExit());
         outcome.errorLine = child.lastErrorLine();
         outcome.stagedLeft = QFile::exists(staged(u"current.eps"_s));

@@ -29,14 +29,14 @@ protected:
 
     QString path(const QString &name) const { return dir.filePath(name); }
 
-    ChildProcess::Spec script(const QByteArray &body)
+    ChildProcess::Launch script(const QByteArray &body)
     {
         const QString file = path(u"child.sh"_s);
         EXPECT_TRUE(writeFile(file, "#!/bin/sh\n" + body, true));
-        ChildProcess::Spec spec;
-        spec.program = file;
-        spec.folder = dir.path();
-        return spec;
+        ChildProcess::Launch launch;
+        launch.program = file;
+        launch.folder = dir.path();
+        return launch;
     }
 
     // The file `name` once it is there, whole (the script writes it aside
@@ -84,9 +84,9 @@ TEST_F(ChildProcessTest, exitStatusesComeBackAsTheShellsReportThem)
     for (const QString &program : {path(u"no-such-program"_s), path(u"no-interpreter"_s)}) {
         ASSERT_TRUE(writeFile(path(u"no-interpreter"_s), "exit 0\n", true));
         ChildProcess unrunnable;
-        ChildProcess::Spec spec;
-        spec.program = program;
-        unrunnable.start(spec);
+        ChildProcess::Launch launch;
+        launch.program = program;
+        unrunnable.start(launch);
         EXPECT_EQ(finish(unrunnable.waitForExit()), ChildProcess::NotStartedStatus);
         EXPECT_TRUE(unrunnable.failedToStart());
         EXPECT_FALSE(unrunnable.lastErrorLine().isEmpty());
@@ -99,13 +99,13 @@ TEST_F(ChildProcessTest, exitStatusesComeBackAsTheShellsReportThem)
 
 TEST_F(ChildProcessTest, itRunsInItsFolderWithItsOwnEnvironmentAndPlainArguments)
 {
-    ChildProcess::Spec spec =
+    ChildProcess::Launch launch =
         script("pwd > where\nprintf '%s|%s\\n' \"$1\" \"$CHILD_ONLY\" > said\n"
                "echo first >&2\necho 'the reason' >&2\necho '' >&2\nexit 1\n");
-    spec.arguments = {u"a b;c"_s};
-    spec.environment = {{"CHILD_ONLY", "for the child"}};
+    launch.arguments = {u"a b;c"_s};
+    launch.environment = {{"CHILD_ONLY", "for the child"}};
     ChildProcess child;
-    ASSERT_TRUE(child.start(spec));
+    ASSERT_TRUE(child.start(launch));
     EXPECT_EQ(finish(child.waitForExit()), 1);
     EXPECT_EQ(readFile(path(u"where"_s)).trimmed(), QDir(dir.path()).canonicalPath().toUtf8());
     EXPECT_EQ(readFile(path(u"said"_s)), "a b;c|for the child\n");
@@ -129,14 +129,14 @@ TEST_F(ChildProcessTest, itKeepsHandedDescriptorsAtTheirNumbersAndNoOthers)
     ::close(opened);
     ASSERT_GE(handed, 3);
 
-    ChildProcess::Spec spec = script(
+    ChildProcess::Launch launch = script(
         u"cat > input\ncat <&%1 > at-its-number\nls /proc/$$/fd | sort -n | tr '\\n' ' ' > open\n"_s
             .arg(handed)
             .toUtf8());
-    spec.standardInput = job;
-    spec.inherit = {handed};
+    launch.standardInput = job;
+    launch.inherit = {handed};
     ChildProcess child;
-    ASSERT_TRUE(child.start(spec));
+    ASSERT_TRUE(child.start(launch));
     EXPECT_EQ(finish(child.waitForExit()), 0);
     EXPECT_EQ(readFile(path(u"input"_s)), "the job\n");
     EXPECT_EQ(readFile(path(u"at-its-number"_s)), "handed over\n");
@@ -149,11 +149,12 @@ TEST_F(ChildProcessTest, itKeepsHandedDescriptorsAtTheirNumbersAndNoOthers)
 
 TEST_F(ChildProcessTest, anInputPipeAndOutputLinesTalkToTheChild)
 {
-    ChildProcess::Spec spec = script("read -r line\necho \"got $line\"\ncat > /dev/null\nexit 5\n");
-    spec.inputPipe = true;
-    spec.readOutput = true;
+    ChildProcess::Launch launch =
+        script("read -r line\necho \"got $line\"\ncat > /dev/null\nexit 5\n");
+    launch.inputPipe = true;
+    launch.readOutput = true;
     ChildProcess child;
-    ASSERT_TRUE(child.start(spec));
+    ASSERT_TRUE(child.start(launch));
     child.writeInput("hello\n");
     ASSERT_TRUE(QTest::qWaitFor([&] { return child.canReadOutputLine(); }, 10000));
     EXPECT_EQ(child.readOutputLine(), "got hello");
@@ -210,11 +211,11 @@ TEST_F(ChildProcessTest, helperStartsAChildAndWaits)
     if (folder.isEmpty())
         GTEST_SKIP() << "run by parentDeathSignalEndsTheChild";
     ChildProcess child;
-    ChildProcess::Spec spec;
-    spec.program = u"/bin/sleep"_s;
-    spec.arguments = {u"60"_s};
-    spec.deathSignal = SIGKILL;
-    ASSERT_TRUE(child.start(spec));
+    ChildProcess::Launch launch;
+    launch.program = u"/bin/sleep"_s;
+    launch.arguments = {u"60"_s};
+    launch.deathSignal = SIGKILL;
+    ASSERT_TRUE(child.start(launch));
     ASSERT_TRUE(writeFile(folder + u"/child.tmp"_s, QByteArray::number(child.processId())));
     ASSERT_TRUE(QFile::rename(folder + u"/child.tmp"_s, folder + u"/child"_s));
     finish(child.waitForExit());
