@@ -201,8 +201,15 @@ protected:
                                       arguments);
         else
             client.start(QStringLiteral(GS_CLIENT), arguments);
-        ASSERT_TRUE(waitFor([&] { return childrenOf(worker.process.processId()).size() == 1; }));
-        job = childrenOf(worker.process.processId()).first();
+        // The job of an earlier client may linger as a zombie until the worker reaps it;
+        // only a live child is this client's job.
+        const auto liveJobs = [&] {
+            QList<qint64> live = childrenOf(worker.process.processId());
+            live.removeIf(isGone);
+            return live;
+        };
+        ASSERT_TRUE(waitFor([&] { return liveJobs().size() == 1; }));
+        job = liveJobs().first();
     }
 
     QTemporaryDir work;
