@@ -6,6 +6,7 @@
 #include "cli/EntryQueue.h"
 #include "convert/EntryConverter.h"
 #include "convert/OutputName.h"
+#include "convert/ResultLine.h"
 #include "inputs/FilesInTree.h"
 #include "inputs/InputList.h"
 #include "platform/RuntimeError.h"
@@ -16,16 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Every entry keeps its one tab-separated line whatever its name holds.
-QString lineSafe(QString text)
-{
-    text.replace(u'\\', u"\\\\"_s);
-    text.replace(u'\n', u"\\n"_s);
-    text.replace(u'\t', u"\\t"_s);
-    text.replace(u'\r', u"\\r"_s);
-    return text;
-}
 
 // The PDF path each entry will have; "" when it has none, as its run will
 // report.
@@ -115,7 +106,7 @@ QCoro::Task<int> BatchConverter::convert(QStringList paths)
             EntryResult notStarted;
             notStarted.position = m_printed + 1;
             notStarted.inputPath = m_list->entry(notStarted.position);
-            notStarted.reason = u"Stopped before it started"_s;
+            notStarted.reason = ResultLine::NotStarted.toString();
             m_results[m_printed] = notStarted;
             ++m_failed;
         }
@@ -214,12 +205,6 @@ void BatchConverter::clearProgressLine()
 void BatchConverter::printResult(const EntryResult &result)
 {
     clearProgressLine();
-    if (result.converted) {
-        m_streams.out << "ok\t" << lineSafe(result.inputPath) << '\t' << lineSafe(result.outputPath)
-                      << Qt::endl;
-    } else {
-        m_streams.out << "failed\t" << lineSafe(result.inputPath) << '\t' << result.failedStep
-                      << '\t' << lineSafe(result.reason) << Qt::endl;
-    }
+    m_streams.out << ResultLine::of(result) << Qt::endl;
     checkOutput();
 }

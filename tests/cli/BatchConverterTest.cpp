@@ -7,6 +7,7 @@
 #include "support/TempTree.h"
 #include "support/Wait.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -86,6 +87,8 @@ TEST_F(BatchConverterTest, eachNameKeepsItsOneLineWhateverItHolds)
         {"carriage return", u"a\rb"_s, u"a\\rb"_s},
         {"tab", u"a\tb"_s, u"a\\tb"_s},
         {"backslash", u"a\\nb"_s, u"a\\\\nb"_s},
+        // A terminal reading the output would obey an escape sequence.
+        {"escape", u"a\x1b[2Jb"_s, u"a\\x1b[2Jb"_s},
     };
     for (const auto &row : table) {
         const qsizetype before = output.size();
@@ -97,6 +100,28 @@ TEST_F(BatchConverterTest, eachNameKeepsItsOneLineWhateverItHolds)
         EXPECT_EQ(lines[1], u"failed\t/bad/%1.eps\t152\tFile not found"_s.arg(row.written))
             << row.kind;
     }
+}
+
+TEST_F(BatchConverterTest, aNameThatIsNotUtf8IsWrittenWithItsRealBytes)
+{
+    // Such a name reaches the program with U+FFFD in place of the byte it
+    // cannot read, and the file cannot be opened by that name; the line must
+    // still give the real name back.
+    TempTree tree;
+    const QByteArray raw = QFile::encodeName(tree.root()) + "/caf\xe9.eps";
+    const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    rasteriser.behaviour = [](QString input, ErrorTrap &trap) -> QCoro::Task<bool> {
+        if (!QFile::exists(input)) {
+            co_await trap.fail(152, u"File not found"_s);
+            co_return false;
+        }
+        co_return true;
+    };
+    EXPECT_EQ(convert({tree.root()}), 1);
+    EXPECT_EQ(outputLines(),
+              QStringList{u"failed\t%1/caf\\xe9.eps\t152\tFile not found"_s.arg(tree.root())});
 }
 
 TEST_F(BatchConverterTest, aFolderBringsTheEpsFilesOfItsWholeTree)
