@@ -58,11 +58,16 @@ QIcon mark(EntryStateModel::State state)
     return icon;
 }
 
+// Below this an entry is simply converting: most take a second or two.
+constexpr int ShownAfterSeconds = 3;
+constexpr double SecondsADay = 24 * 60 * 60;
+
 } // namespace
 
-EntryStateModel::EntryStateModel(QObject *parent)
+EntryStateModel::EntryStateModel(std::function<double()> now, QObject *parent)
     : QIdentityProxyModel(parent), m_marks{QIcon(), mark(State::Waiting), mark(State::Converting),
-                                           mark(State::Converted), mark(State::Failed)}
+                                           mark(State::Converted), mark(State::Failed)},
+      m_now(std::move(now))
 {}
 
 void EntryStateModel::setSourceModel(QAbstractItemModel *source)
@@ -92,14 +97,14 @@ void EntryStateModel::changed(EntryId entry)
     const int position = list ? list->positionOf(entry) : 0;
     if (position > 0)
         Q_EMIT dataChanged(index(position - 1, 0), index(position - 1, 0),
-                           {Qt::DecorationRole, Qt::ToolTipRole, StateRole});
+                           {Qt::DisplayRole, Qt::DecorationRole, Qt::ToolTipRole, StateRole});
 }
 
 void EntryStateModel::changedAll()
 {
     if (rowCount() > 0)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0),
-                           {Qt::DecorationRole, Qt::ToolTipRole, StateRole});
+                           {Qt::DisplayRole, Qt::DecorationRole, Qt::ToolTipRole, StateRole});
 }
 
 void EntryStateModel::runStarted(const QList<EntryId> &entries)
@@ -114,7 +119,8 @@ void EntryStateModel::runStarted(const QList<EntryId> &entries)
 void EntryStateModel::entryStarted(EntryId entry)
 {
     if (const auto found = m_entries.find(entry); found != m_entries.end()) {
-        *found = {State::Converting, {}};
+        *found = {State::Converting, {}, m_now()};
+        m_converting = entry;
         changed(entry);
     }
 }
@@ -122,14 +128,34 @@ void EntryStateModel::entryStarted(EntryId entry)
 void EntryStateModel::entryFinished(EntryId entry, bool converted, const QString &reason)
 {
     if (const auto found = m_entries.find(entry); found != m_entries.end()) {
-        *found = {converted ? State::Converted : State::Failed, converted ? QString() : reason};
+        *found = {converted ? State::Converted : State::Failed, converted ? QString() : reason, 0};
+        if (m_converting == entry)
+            m_converting = 0;
         changed(entry);
     }
+}
+
+void EntryStateModel::tick()
+{
+    if (m_converting != 0)
+        changed(m_converting);
+}
+
+int EntryStateModel::secondsConverting(const Entry &entry) const
+{
+    if (entry.state != State::Converting)
+        return 0;
+    double seconds = m_now() - entry.started;
+    // The clock gives the time of day: a run goes on past midnight.
+    if (seconds < 0)
+        seconds += SecondsADay;
+    return int(seconds);
 }
 
 void EntryStateModel::runFinished()
 {
     m_running = false;
+    m_converting = 0;
     for (auto entry = m_entries.begin(); entry != m_entries.end();) {
         if (entry->state == State::Waiting || entry->state == State::Converting)
             entry = m_entries.erase(entry);
@@ -162,8 +188,17 @@ QList<int> EntryStateModel::rows(State state) const
 
 QVariant EntryStateModel::data(const QModelIndex &index, int role) const
 {
-    const State shown = state(index.row());
+    const Entry &entry = m_entries.value(idAt(index.row()));
+    const State shown = entry.state;
+    const int seconds = secondsConverting(entry);
+    const QString elapsed =
+        seconds >= ShownAfterSeconds ? u"converting\u2026 %1 s"_s.arg(seconds) : QString();
     switch (role) {
+    case Qt::DisplayRole:
+        if (!elapsed.isEmpty())
+            return QString(QIdentityProxyModel::data(index, role).toString() + u"  ("_s + elapsed +
+                           u')');
+        return QIdentityProxyModel::data(index, role);
     case Qt::DecorationRole: {
         if (shown == State::None)
             return {};
@@ -176,7 +211,7 @@ QVariant EntryStateModel::data(const QModelIndex &index, int role) const
         case State::Waiting:
             return u"Waiting"_s;
         case State::Converting:
-            return u"Converting"_s;
+            return elapsed.isEmpty() ? u"Converting"_s : QString(u"C"_s + elapsed.mid(1));
         case State::Converted:
             return u"Converted"_s;
         case State::Failed:

@@ -5,6 +5,7 @@
 #include "inputs/ListedEntry.h"
 
 #include <array>
+#include <functional>
 #include <QHash>
 #include <QIcon>
 #include <QIdentityProxyModel>
@@ -15,7 +16,8 @@
 // belongs to its entry, not to a row: rows removed, added or cleared while a
 // run works leave every mark on its own file, and an entry that has left the
 // list simply shows nothing. Files added after a run begin a new batch, so
-// the old marks go then.
+// the old marks go then. A row converting for more than a few seconds says
+// for how long, so a long entry does not look like a hung one.
 class EntryStateModel : public QIdentityProxyModel
 {
     Q_OBJECT
@@ -33,7 +35,8 @@ public:
     // The state of a row as an int, for those that read it from the model.
     static constexpr int StateRole = Qt::UserRole + 2;
 
-    explicit EntryStateModel(QObject *parent = nullptr);
+    // `now` gives the time in seconds, for how long a row has been converting.
+    explicit EntryStateModel(std::function<double()> now, QObject *parent = nullptr);
 
     void setSourceModel(QAbstractItemModel *source) override;
 
@@ -44,6 +47,10 @@ public:
     void entryFinished(EntryId entry, bool converted, const QString &reason);
     // The run is over: entries it never reached wait no more.
     void runFinished();
+    // Shows the converting row's time afresh.
+    void tick();
+    // Whether a row is converting now.
+    bool converting() const { return m_converting != 0; }
 
     State state(int row) const;
     // Why the row got no PDF; "" unless it failed.
@@ -58,7 +65,11 @@ private:
     {
         State state = State::None;
         QString reason;
+        double started = 0; // when it began converting
     };
+
+    // Whole seconds the entry has been converting; 0 unless it is.
+    int secondsConverting(const Entry &entry) const;
 
     EntryId idAt(int row) const;
     // Repaints the entry's row, if it is still in the list.
@@ -68,4 +79,6 @@ private:
     std::array<QIcon, 5> m_marks; // by State
     QHash<EntryId, Entry> m_entries;
     bool m_running = false;
+    EntryId m_converting = 0;
+    std::function<double()> m_now;
 };

@@ -19,12 +19,14 @@
 #include "inputs/DropHandler.h"
 #include "inputs/InputList.h"
 #include "inputs/ListEditing.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
 
 #include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -35,6 +37,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -97,7 +100,15 @@ MainWindow::MainWindow(const Platform &platform, RunStagesSource stagesForRun, Q
 {
     setObjectName(u"mainWindow"_s);
     m_list = new InputList(this);
-    m_states = new EntryStateModel(this);
+    m_states = new EntryStateModel(
+        [clock = m_platform.clock, steady = QElapsedTimer()]() mutable {
+            if (clock)
+                return clock->secondsSinceMidnight();
+            if (!steady.isValid())
+                steady.start();
+            return steady.elapsed() / 1000.0;
+        },
+        this);
     m_states->setSourceModel(m_list);
     m_run = new ConversionRun({*m_list, *this, *m_platform.dialogs, std::move(stagesForRun)}, this);
     buildLayout();
@@ -209,6 +220,11 @@ void MainWindow::connectCommands()
     connect(m_inputListView, &QWidget::customContextMenuRequested, this, &MainWindow::showListMenu);
     connect(new QShortcut(PreferencesShortcut, this), &QShortcut::activated, this,
             &MainWindow::openPrinterPreferences);
+    // A scan of a huge tree can be stopped; what it has found stays listed.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
+        m_addFolder->stopScan();
+        m_drop->stopScan();
+    });
     followRun();
 }
 
@@ -219,6 +235,12 @@ void MainWindow::followRun()
         if (!m_followingRow)
             m_userScrolled = true;
     });
+    // The converting row's time, once a second while a row converts.
+    auto *ticker = new QTimer(this);
+    ticker->setInterval(1000);
+    connect(ticker, &QTimer::timeout, m_states, &EntryStateModel::tick);
+    connect(m_run, &ConversionRun::entryStarted, ticker, qOverload<>(&QTimer::start));
+    connect(m_run, &ConversionRun::runFinished, ticker, &QTimer::stop);
     connect(m_run, &ConversionRun::runStarted, this, [this](const QList<EntryId> &entries) {
         m_userScrolled = false;
         m_states->runStarted(entries);

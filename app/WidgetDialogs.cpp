@@ -8,13 +8,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoro/QCoroSignal>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <utility>
 
@@ -111,25 +114,42 @@ QString WidgetDialogs::displayText(const QString &text)
 
 QCoro::Task<Dialogs::Answer> WidgetDialogs::messageBox(QString text, BoxStyle style, QString title)
 {
-    return showBox(std::move(text), style, std::move(title), nullptr, {});
+    Answer answer = Answer::Ok;
+    co_await showBox(std::move(text), style, std::move(title), nullptr, {}, &answer);
+    co_return answer;
 }
 
 QCoro::Task<Dialogs::Answer> WidgetDialogs::report(QString text, BoxStyle style, QString title,
                                                    QString action)
 {
-    return showBox(std::move(text), style, std::move(title), nullptr, std::move(action));
+    Answer answer = Answer::Ok;
+    const QStringList actions = action.isEmpty() ? QStringList() : QStringList{action};
+    const int chosen =
+        co_await showBox(std::move(text), style, std::move(title), nullptr, actions, &answer);
+    co_return chosen == 0 ? Answer::Action : answer;
+}
+
+QCoro::Task<int> WidgetDialogs::reportActions(QString text, BoxStyle style, QString title,
+                                              QStringList actions)
+{
+    Answer answer = Answer::Ok;
+    co_return co_await showBox(std::move(text), style, std::move(title), nullptr,
+                               std::move(actions), &answer);
 }
 
 QCoro::Task<Dialogs::Answer> WidgetDialogs::question(QString text, QString title,
                                                      Dismissal &dismissal)
 {
-    return showBox(std::move(text), BoxStyle::YesNo, std::move(title), &dismissal, {});
+    Answer answer = Answer::No;
+    co_await showBox(std::move(text), BoxStyle::YesNo, std::move(title), &dismissal, {}, &answer);
+    co_return answer;
 }
 
-QCoro::Task<Dialogs::Answer> WidgetDialogs::showBox(QString text, BoxStyle style, QString title,
-                                                    Dismissal *dismissal, QString action)
+QCoro::Task<int> WidgetDialogs::showBox(QString text, BoxStyle style, QString title,
+                                        Dismissal *dismissal, QStringList actions, Answer *clicked)
 {
     const bool yesNo = style == BoxStyle::YesNo;
+    *clicked = yesNo ? Answer::No : Answer::Ok;
     auto icon = QMessageBox::NoIcon;
     if (style == BoxStyle::Warning)
         icon = QMessageBox::Warning;
@@ -146,9 +166,9 @@ QCoro::Task<Dialogs::Answer> WidgetDialogs::showBox(QString text, BoxStyle style
     box->setTextFormat(Qt::PlainText);
     // A path in a box can be copied from it.
     box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    QPointer<QAbstractButton> actionButton;
-    if (!action.isEmpty())
-        actionButton = box->addButton(action, QMessageBox::ActionRole);
+    QList<QAbstractButton *> actionButtons;
+    for (const QString &action : std::as_const(actions))
+        actionButtons.append(box->addButton(action, QMessageBox::ActionRole));
     if (dismissal) {
         // A box that has closed already, and waits only for its deletion,
         // must not report a second ending.
@@ -159,15 +179,50 @@ QCoro::Task<Dialogs::Answer> WidgetDialogs::showBox(QString text, BoxStyle style
     }
     co_await showModal(box.data());
     if (!box)
-        co_return yesNo ? Answer::No : Answer::Ok;
-    const bool acted = actionButton && box->clickedButton() == actionButton;
-    const auto clicked = box->standardButton(box->clickedButton());
+        co_return -1;
+    const int acted = int(actionButtons.indexOf(box->clickedButton()));
+    if (yesNo && box->standardButton(box->clickedButton()) == QMessageBox::Yes)
+        *clicked = Answer::Yes;
     box->deleteLater();
-    if (acted)
-        co_return Answer::Action;
-    if (!yesNo)
-        co_return Answer::Ok;
-    co_return clicked == QMessageBox::Yes ? Answer::Yes : Answer::No;
+    co_return acted;
+}
+
+QCoro::Task<> WidgetDialogs::showText(QString text, QString title)
+{
+    QPointer<QDialog> dialog = new QDialog(owner());
+    dialog->setWindowTitle(title);
+    auto *layout = new QVBoxLayout(dialog);
+    auto *view = new QPlainTextEdit(dialog);
+    view->setObjectName(u"detailsText"_s);
+    view->setPlainText(text);
+    view->setReadOnly(true);
+    // Read with the keyboard too, and copied from, as text in a box is.
+    view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    layout->addWidget(view);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog->resize(640, 400);
+    co_await showModal(dialog.data());
+    if (dialog)
+        dialog->deleteLater();
+}
+
+QCoro::Task<QString> WidgetDialogs::saveFile(QString title, QString name, QString filter)
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(owner(), title);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(filter);
+    // A folder that is gone would leave the dialog wherever it was last.
+    if (QFileInfo(QFileInfo(name).path()).isDir())
+        dialog->selectFile(name);
+    else
+        dialog->selectFile(QFileInfo(name).fileName());
+    const QStringList chosen = co_await chosenFiles(dialog);
+    co_return chosen.value(0);
 }
 
 QCoro::Task<QString> WidgetDialogs::inputBox(QString prompt, QString title, QString defaultText)

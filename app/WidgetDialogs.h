@@ -25,6 +25,10 @@ public:
     QCoro::Task<Answer> question(QString text, QString title, Dismissal &dismissal) override;
     QCoro::Task<Answer> report(QString text, BoxStyle style, QString title,
                                QString action) override;
+    QCoro::Task<int> reportActions(QString text, BoxStyle style, QString title,
+                                   QStringList actions) override;
+    QCoro::Task<> showText(QString text, QString title) override;
+    QCoro::Task<QString> saveFile(QString title, QString name, QString filter) override;
     QCoro::Task<QString> inputBox(QString prompt, QString title, QString defaultText) override;
     QCoro::Task<QStringList> openFiles(QString title, QString filter) override;
     QCoro::Task<QString> browseForFolder(QString title) override;
@@ -46,8 +50,10 @@ public:
 
 private:
     static QWidget *owner();
-    QCoro::Task<Answer> showBox(QString text, BoxStyle style, QString title, Dismissal *dismissal,
-                                QString action);
+    // The box with its action buttons; returns the index of the action
+    // pressed, or -1, and in `clicked` the standard button that closed it.
+    QCoro::Task<int> showBox(QString text, BoxStyle style, QString title, Dismissal *dismissal,
+                             QStringList actions, Answer *clicked);
     QCoro::Task<int> showModal(QPointer<QDialog> dialog);
     QCoro::Task<QStringList> chosenFiles(QPointer<QFileDialog> dialog);
 

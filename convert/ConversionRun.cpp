@@ -2,9 +2,11 @@
 
 #include "convert/ConversionRun.h"
 
+#include "convert/ClosingBox.h"
 #include "convert/ConversionSteps.h"
 #include "convert/OutputFolderCheck.h"
 #include "convert/PrinterStage.h"
+#include "convert/ResultLine.h"
 #include "convert/SameNameOutputs.h"
 #include "core/ErrorTrap.h"
 #include "core/StopToken.h"
@@ -12,6 +14,7 @@
 #include "platform/CommandWindow.h"
 
 #include <algorithm>
+#include <QFileInfo>
 #include <utility>
 #include <vector>
 
@@ -56,6 +59,19 @@ QString summary(int converted, int total, int notStarted, const std::vector<Entr
         appendListed(text, sameName);
     }
     return text;
+}
+
+// Where a run's PDFs went: the folder, and the start of their names when
+// the folder text ends in one ("~/pdf/out8" puts "out8a.pdf" into ~/pdf).
+QString whereThePdfsWent(const QString &folderText)
+{
+    QString folder = outputFolderOf(folderText);
+    if (QFileInfo(folder).isRelative())
+        folder = QFileInfo(folder).absoluteFilePath();
+    const QString prefix = folderText.mid(folderText.lastIndexOf(u'/') + 1);
+    if (prefix.isEmpty())
+        return u"The PDFs are in %1."_s.arg(folder);
+    return u"The PDFs are in %1, their names starting with \"%2\"."_s.arg(folder, prefix);
 }
 
 } // namespace
@@ -179,14 +195,23 @@ QCoro::Task<> ConversionRun::startConverting()
         co_return;
     Q_EMIT runFinished(stopped);
     const bool done = !stopped && converted == n && sameName.lines().isEmpty();
-    QString report =
-        done ? u"Done."_s : summary(converted, n, n - finished, failed, sameName.lines());
+    QString report = done ? u"Done.\r"_s + whereThePdfsWent(folderText)
+                          : summary(converted, n, n - finished, failed, sameName.lines());
     if (stopped)
         report.prepend(u"Conversion stopped.\r\r"_s);
-    const auto answer = co_await dialogs.report(
-        report, done ? Dialogs::BoxStyle::OkOnly : Dialogs::BoxStyle::Information, Title,
-        u"Open Output Folder"_s);
-    if (answer == Dialogs::Answer::Action && !trap.ended())
+    // The entries a stop kept from starting got no PDF either.
+    for (int i = finished + 1; i <= n; ++i) {
+        EntryResult notStarted;
+        notStarted.entry = run.entries.at(i - 1).id;
+        notStarted.position = i;
+        notStarted.inputPath = run.entries.at(i - 1).path;
+        notStarted.reason = ResultLine::NotStarted.toString();
+        failed.push_back(notStarted);
+    }
+    const ClosingBox box(report, done ? Dialogs::BoxStyle::OkOnly : Dialogs::BoxStyle::Information,
+                         outputFolderOf(folderText), std::move(failed));
+    const bool openFolder = co_await box.show(dialogs);
+    if (openFolder && !trap.ended())
         Q_EMIT outputFolderWanted(outputFolderOf(folderText));
 }
 

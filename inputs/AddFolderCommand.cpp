@@ -34,6 +34,7 @@ QCoro::Task<> AddFolderCommand::addFolder()
     CommandWindow &window = m_parts.window;
     Dialogs &dialogs = m_parts.dialogs;
     ErrorTrap trap(dialogs, ErrorLocation.toString(), m_lifetime);
+    const ScanStop::Watch stop = m_stop.watch();
 
     // The extension is used exactly as typed: " eps" or ".eps" are the user's call.
     const QString extension =
@@ -54,11 +55,15 @@ QCoro::Task<> AddFolderCommand::addFolder()
     // The set is replaced only when the whole collection has finished: a
     // failure leaves it holding the chosen folder alone.
     QStringList folders{chosen + u'/'};
-    if (auto collected = co_await trap.await(AddFolderStep::CollectFolders,
-                                             CollectSubfolders(folders, true, m_lifetime.watch())))
+    if (auto collected =
+            co_await trap.await(AddFolderStep::CollectFolders,
+                                CollectSubfolders(folders, true, m_lifetime.watch(), stop)))
         folders = std::move(*collected);
     if (trap.ended())
         co_return;
+    // Stopped while the folders were collected: no file was found yet.
+    if (stop.stopped())
+        folders.clear();
 
     // Rows go in as batches, each time the window is let catch up and at the
     // end, so 100,000 files are not 100,000 updates of the view.
@@ -66,11 +71,13 @@ QCoro::Task<> AddFolderCommand::addFolder()
     QStringList batch;
     TimeSlice slice;
     for (const QString &folder : std::as_const(folders)) {
+        if (stop.stopped())
+            break;
         // The folder's files, but those whose names begin with "~", joined to
         // the folder. Only the listing can fail, and then the next folder
         // follows. A large folder comes in pieces.
         ScannedFiles scan(folder, pattern);
-        while (!scan.atEnd()) {
+        while (!scan.atEnd() && !stop.stopped()) {
             QStringList files;
             if (!co_await trap.step(AddFolderStep::ListFolder,
                                     [&] { files = scan.next(slice.deadline()); }))

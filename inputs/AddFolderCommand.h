@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/Lifetime.h"
+#include "inputs/ScanStop.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -44,10 +45,13 @@ public:
     explicit AddFolderCommand(Parts parts, QObject *parent = nullptr);
 
     QCoro::Task<> addFolder();
+    // Ends the scan under way at its next pause; the files added so far stay.
+    void stopScan() { m_stop.stop(); }
     // The name the "Application Error" box gives this command.
     static constexpr QStringView ErrorLocation = u"PushButton3_Click";
 
 private:
     Parts m_parts;
     Lifetime m_lifetime;
+    ScanStop m_stop;
 };

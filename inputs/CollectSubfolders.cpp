@@ -19,7 +19,8 @@ bool mayEnter(const QString &name)
 } // namespace
 
 QCoro::Task<QStringList> CollectSubfolders(QStringList set, bool recurse,
-                                           std::optional<Lifetime::Watch> owner)
+                                           std::optional<Lifetime::Watch> owner,
+                                           std::optional<ScanStop::Watch> stop)
 {
     // A linked folder is entered wherever it leads: users keep shared
     // figures behind links. Folders are told apart by device and inode, so
@@ -53,7 +54,7 @@ QCoro::Task<QStringList> CollectSubfolders(QStringList set, bool recurse,
                 }
                 if (slice.used()) {
                     co_await slice.yield();
-                    if (owner && owner->ended())
+                    if ((owner && owner->ended()) || (stop && stop->stopped()))
                         co_return set + collected;
                 }
             }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/Lifetime.h"
+#include "inputs/ScanStop.h"
 
 #include <optional>
 #include <QCoro/QCoroTask>
@@ -17,6 +18,7 @@
 // up the tree or a cycle of links ends there.
 //
 // The window stays live while a large tree is collected. When the owner
-// watched goes away, the collection stops early.
+// watched goes away, or the user stops the scan, the collection stops early.
 QCoro::Task<QStringList> CollectSubfolders(QStringList set, bool recurse,
-                                           std::optional<Lifetime::Watch> owner = std::nullopt);
+                                           std::optional<Lifetime::Watch> owner = std::nullopt,
+                                           std::optional<ScanStop::Watch> stop = std::nullopt);

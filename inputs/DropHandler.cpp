@@ -54,6 +54,7 @@ QCoro::Task<> DropHandler::addDropped(QStringList paths)
 {
     // The list goes away with the window, possibly in the middle of a scan.
     const Lifetime::Watch owner = m_lifetime.watch();
+    const ScanStop::Watch stop = m_stop.watch();
     InputList &list = m_list;
     TimeSlice slice;
     QStringList batch;
@@ -75,8 +76,8 @@ QCoro::Task<> DropHandler::addDropped(QStringList paths)
         // names the same file.
         QStringList set;
         set.append(path + u'/');
-        const QStringList folders = co_await CollectSubfolders(set, true, owner);
-        if (owner.ended())
+        const QStringList folders = co_await CollectSubfolders(set, true, owner, stop);
+        if (owner.ended() || stop.stopped())
             co_return;
         for (const QString &folder : folders) {
             ScannedFiles scan(folder, u"*.*"_s);
@@ -85,7 +86,7 @@ QCoro::Task<> DropHandler::addDropped(QStringList paths)
                 if (slice.used()) {
                     list.addMany(std::exchange(batch, {}));
                     co_await slice.yield();
-                    if (owner.ended())
+                    if (owner.ended() || stop.stopped())
                         co_return;
                 }
             }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/Lifetime.h"
+#include "inputs/ScanStop.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -29,8 +30,12 @@ public:
     // Adds the dropped paths in their order. A path that no longer exists or
     // cannot be read is skipped; the rest of the drop still goes in.
     QCoro::Task<> addDropped(QStringList paths);
+    // Ends the folder scans under way at their next pause; what they have
+    // added stays, and the rest of their drops is left out.
+    void stopScan() { m_stop.stop(); }
 
 private:
     InputList &m_list;
     Lifetime m_lifetime;
+    ScanStop m_stop;
 };

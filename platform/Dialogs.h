@@ -74,6 +74,37 @@ public:
         return messageBox(std::move(text), style, std::move(title));
     }
 
+    // A box with OK and further buttons, `actions`, each a next step; the
+    // box comes back after a step that opens a dialog of its own. Returns
+    // the index in `actions` of the button pressed, or -1 for OK (and for
+    // Escape). Dialogs that cannot offer them all offer the first alone.
+    virtual QCoro::Task<int> reportActions(QString text, BoxStyle style, QString title,
+                                           QStringList actions)
+    {
+        const Answer answer =
+            co_await report(std::move(text), style, std::move(title), actions.value(0));
+        co_return answer == Answer::Action ? 0 : -1;
+    }
+
+    // Shows `text`, too long for a message box, whole and selectable, so it
+    // can be read and copied; returns when it is closed.
+    virtual QCoro::Task<> showText(QString text, QString title)
+    {
+        (void)text;
+        (void)title;
+        co_return;
+    }
+
+    // Returns the path of the file to save to, "" on cancel; `name` is the
+    // name offered, in the folder the dialog opens in.
+    virtual QCoro::Task<QString> saveFile(QString title, QString name, QString filter)
+    {
+        (void)title;
+        (void)name;
+        (void)filter;
+        co_return QString();
+    }
+
     // Returns the answer, or "" when the user cancels.
     virtual QCoro::Task<QString> inputBox(QString prompt, QString title, QString defaultText) = 0;
 

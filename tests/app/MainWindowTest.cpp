@@ -6,8 +6,10 @@
 #include "convert/ConversionRun.h"
 #include "core/ErrorTrap.h"
 #include "inputs/InputList.h"
+#include "inputs/TimeSlice.h"
 #include "support/AppHarness.h"
 #include "support/ListEntries.h"
+#include "support/TempTree.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +25,22 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The first line of each box: a run that went well says "Done." first.
+QStringList firstLines(const QStringList &texts)
+{
+    QStringList lines;
+    for (const QString &text : texts)
+        lines.append(text.section(u'\r', 0, 0));
+    return lines;
+}
 
 class MainWindowTest : public ::testing::Test
 {
@@ -174,7 +186,7 @@ TEST_F(MainWindowTest, startConvertsTheListedFilesAndLeavesTheBarAtZero)
     window->findChild<QLineEdit *>(u"outputFolderEdit"_s)->setText(u"/out/"_s);
     window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
     QTest::mouseClick(control<QPushButton>("startButton"), Qt::LeftButton);
-    EXPECT_EVENTUALLY_EQ(dialogs.messages(), QStringList{u"Done."_s});
+    EXPECT_EVENTUALLY_EQ(dialogs.messages(), QStringList{u"Done.\rThe PDFs are in /out."_s});
     EXPECT_EQ(printer.printed, (QStringList{u"/out/a.pdf"_s, u"/out/b.pdf"_s}));
     EXPECT_EQ(control<QProgressBar>("progressBar")->value(), 0);
     EXPECT_EQ(window->mousePointer(), 0);
@@ -199,6 +211,65 @@ TEST_F(MainWindowTest, theClosingBoxListsUpToFifteenFilesThatGotNoPdf)
     EXPECT_EQ(dialogs.shown.back().style, Dialogs::BoxStyle::Information);
 }
 
+TEST_F(MainWindowTest, theDoneBoxSaysWhereThePdfsWent)
+{
+    const struct
+    {
+        QString folderText;
+        QString said;
+    } table[] = {
+        {u"/out/"_s, u"Done.\rThe PDFs are in /out."_s},
+        // A folder typed without its "/" starts every PDF's name.
+        {u"/out/out8"_s, u"Done.\rThe PDFs are in /out, their names starting with \"out8\"."_s},
+    };
+    window->inputList().add(u"/eps/a.eps"_s);
+    for (const auto &row : table) {
+        dialogs.shown.clear();
+        control<QLineEdit>("outputFolderEdit")->setText(row.folderText);
+        QTest::mouseClick(control<QPushButton>("startButton"), Qt::LeftButton);
+        EXPECT_EVENTUALLY_EQ(dialogs.messages(), QStringList{row.said});
+    }
+}
+
+TEST_F(MainWindowTest, theClosingBoxShowsAndSavesEveryFileThatGotNoPdf)
+{
+    rasteriser.behaviour = [](QString input, ErrorTrap &) -> QCoro::Task<bool> {
+        co_return !input.contains(u"bad"_s);
+    };
+    window->inputList().add(u"/eps/good.eps"_s);
+    QString details;
+    QByteArray lines;
+    for (int k = 1; k <= 17; ++k) {
+        window->inputList().add(u"/eps/bad%1.eps"_s.arg(k));
+        details += u"/eps/bad%1.eps - The rasterising script made no image.\n"_s.arg(k);
+        lines += "failed\t/eps/bad" + QByteArray::number(k) +
+                 ".eps\t0\tThe rasterising script made no image.\n";
+    }
+    QTemporaryDir saved;
+    const QString list = saved.filePath(u"failed.txt"_s);
+    // Show Details, Save List, Save List where nothing can be written, OK.
+    dialogs.actionAnswers = {1, 2, 2, -1};
+    dialogs.saveAnswers = {list, saved.filePath(u"gone/failed.txt"_s)};
+    QTest::mouseClick(control<QPushButton>("startButton"), Qt::LeftButton);
+    EXPECT_EVENTUALLY(!window->conversionRun().isRunning() && dialogs.actionAnswers.empty());
+
+    QStringList kinds;
+    for (const auto &shown : dialogs.shown)
+        kinds.append(shown.kind);
+    EXPECT_EQ(kinds, (QStringList{u"message"_s, u"text"_s, u"message"_s, u"save"_s, u"message"_s,
+                                  u"save"_s, u"message"_s, u"message"_s}));
+    EXPECT_EQ(dialogs.shown[0].actions,
+              (QStringList{u"Open Output Folder"_s, u"Show &Details..."_s, u"Save &List..."_s}));
+    EXPECT_EQ(dialogs.shown[1].text, details);
+    QFile file(list);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), lines);
+    // A list that could not be written says so, and the closing box comes back.
+    EXPECT_EQ(dialogs.shown[6].style, Dialogs::BoxStyle::Warning);
+    EXPECT_TRUE(dialogs.shown[6].text.startsWith(u"The list was not saved to "_s));
+    EXPECT_EQ(dialogs.shown[7].text, dialogs.shown[0].text);
+}
+
 TEST_F(MainWindowTest, theStopQuestionStopsAtOnceAndNeverOutlivesTheRun)
 {
     auto *start = control<QPushButton>("startButton");
@@ -212,7 +283,7 @@ TEST_F(MainWindowTest, theStopQuestionStopsAtOnceAndNeverOutlivesTheRun)
     rasteriser.gate.open();
     EXPECT_EVENTUALLY(!window->conversionRun().isRunning());
     EXPECT_FALSE(dialogs.questionOpen());
-    EXPECT_EQ(dialogs.messages(), (QStringList{u"Stop converting now?"_s, u"Done."_s}));
+    EXPECT_EQ(firstLines(dialogs.messages()), (QStringList{u"Stop converting now?"_s, u"Done."_s}));
 
     // Yes gives up the current entry at once.
     dialogs.holdQuestions = false;
@@ -242,7 +313,7 @@ TEST_F(MainWindowTest, editsDuringARunLeaveTheRunItsEntriesAndItsFolder)
 
     EXPECT_EQ(rasteriser.inputs, (QStringList{u"/eps/a.eps"_s, u"/eps/b.eps"_s, u"/eps/c.eps"_s}));
     EXPECT_EQ(printer.handshakes, (QStringList{u"/out/a.pdf"_s, u"/out/b.pdf"_s, u"/out/c.pdf"_s}));
-    EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
+    EXPECT_EQ(dialogs.messages(), QStringList{u"Done.\rThe PDFs are in /out."_s});
     EXPECT_EQ(control<QProgressBar>("progressBar")->value(), 0);
     // The edits stand for the next run.
     EXPECT_EQ(window->inputList().entries(), (QStringList{u"/eps/new.eps"_s, u"/eps/newer.eps"_s}));
@@ -357,7 +428,7 @@ TEST_F(MainWindowTest, afterARunOrAClearTheFocusIsOnTheList)
     window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
     start->setFocus();
     QTest::keyClick(start, Qt::Key_Return);
-    EXPECT_EVENTUALLY_EQ(dialogs.messages(), QStringList{u"Done."_s});
+    EXPECT_EVENTUALLY_EQ(firstLines(dialogs.messages()), QStringList{u"Done."_s});
     EXPECT_EQ(window->focusWidget(), view);
     QTest::keyClick(window->focusWidget(), Qt::Key_Return);
     EXPECT_EQ(rasteriser.inputs.size(), 2);
@@ -512,6 +583,44 @@ TEST_F(MainWindowTest, duringARunTheBarCountsTheTitleStaysAndTheButtonStops)
     EXPECT_EQ(window->windowTitle(), u"Pressling"_s);
     EXPECT_FALSE(bar->isTextVisible());
     EXPECT_EQ(start->text(), u"S&tart Converting To PDF"_s);
+}
+
+TEST_F(MainWindowTest, aRowConvertingForSomeSecondsSaysForHowLong)
+{
+    auto *view = control<QTreeView>("inputListView");
+    window->inputList().addMany({u"/eps/a.eps"_s, u"/eps/b.eps"_s});
+    app.clock.seconds = 86398; // the run goes on past midnight
+    rasteriser.gate.close();
+    QTest::mouseClick(control<QPushButton>("startButton"), Qt::LeftButton);
+    const QModelIndex first = view->model()->index(0, 0);
+    EXPECT_EQ(first.data().toString(), u"/eps/a.eps"_s);
+    app.clock.seconds = 10;
+    EXPECT_EVENTUALLY_EQ(first.data().toString(), u"/eps/a.eps  (converting\u2026 12 s)"_s);
+    EXPECT_EQ(first.data(Qt::ToolTipRole).toString(), u"Converting\u2026 12 s"_s);
+    rasteriser.gate.open();
+    EXPECT_EVENTUALLY(!window->conversionRun().isRunning());
+    EXPECT_EQ(first.data().toString(), u"/eps/a.eps"_s);
+}
+
+TEST_F(MainWindowTest, escapeStopsAFolderScanWhichKeepsWhatItFound)
+{
+    TempTree tree;
+    for (int k = 0; k < 50; ++k)
+        tree.add(u"d%1/f%2.eps"_s.arg(k / 10).arg(k));
+    // The scan gives way after every piece, as it would in a huge tree.
+    const auto length = TimeSlice::setDefaultLength(std::chrono::milliseconds(0));
+    dialogs.inputAnswers = {u"eps"_s};
+    dialogs.folderAnswers = {tree.root()};
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::mouseClick(control<QPushButton>("addFolderButton"), Qt::LeftButton);
+    EXPECT_EVENTUALLY(window->inputList().count() > 0);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    const int found = window->inputList().count();
+    EXPECT_EVENTUALLY_EQ(window->mousePointer(), 0); // the scan is over
+    TimeSlice::setDefaultLength(length);
+    EXPECT_EQ(window->inputList().count(), found);
+    EXPECT_LT(found, 50);
 }
 
 TEST_F(MainWindowTest, aBadOutputFolderGivesOneBoxAndNoRun)

@@ -193,7 +193,7 @@ TEST_F(ConversionRunTest, answeringNoLetsTheRunFinish)
     rasteriser.gate.open();
     finish(std::move(first));
     EXPECT_EQ(rasteriser.inputs.size(), 2);
-    EXPECT_EQ(dialogs.messages().constLast(), u"Done."_s);
+    EXPECT_EQ(dialogs.messages().constLast(), u"Done.\rThe PDFs are in /out."_s);
 }
 
 TEST_F(ConversionRunTest, changesDuringARunAreForTheNextRun)
@@ -213,7 +213,7 @@ TEST_F(ConversionRunTest, changesDuringARunAreForTheNextRun)
     EXPECT_EQ(rasteriser.inputs.size(), 2);
     EXPECT_EQ(window.progress, (std::vector<double>{50, 100, 0}));
     EXPECT_EQ(printer.handshakes, (QStringList{u"/out/a.pdf"_s, u"/out/b.pdf"_s}));
-    EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
+    EXPECT_EQ(dialogs.messages(), QStringList{u"Done.\rThe PDFs are in /out."_s});
 
     printer.handshakes.clear();
     finish(run->startConverting());
@@ -234,7 +234,7 @@ TEST_F(ConversionRunTest, aRowRemovedDuringARunIsStillConverted)
     // No entry is skipped or taken twice, and the closing box counts all four.
     EXPECT_EQ(rasteriser.inputs,
               (QStringList{u"/eps/a.eps"_s, u"/eps/b.eps"_s, u"/eps/c.eps"_s, u"/eps/d.eps"_s}));
-    EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
+    EXPECT_EQ(dialogs.messages(), QStringList{u"Done.\rThe PDFs are in /out."_s});
     EXPECT_EQ(window.progress, (std::vector<double>{25, 50, 75, 100, 0}));
     EXPECT_EQ(list.count(), 3);
 }

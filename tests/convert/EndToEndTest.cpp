@@ -78,7 +78,8 @@ TEST_F(EndToEnd, everyEntryBecomesOnePdfPageOfThePapersSize)
     ConversionRun run(parts());
     finish(run.startConverting());
 
-    EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{u"Done.\rThe PDFs are in %1."_s.arg(work.filePath(u"out"_s))});
     const QSizeF paper(PaperSize::forPdfWriter(registry));
     for (const QString &name : {u"tall.pdf"_s, u"wide.figure.pdf"_s}) {
         const PdfFacts pdf = PdfFacts::read(work.filePath(u"out/"_s + name));
@@ -126,7 +127,8 @@ TEST_F(EndToEnd, preferencesChangedDuringARunAreForTheNextRun)
                              change();
                      });
     finish(run.startConverting());
-    EXPECT_EQ(dialogs.messages(), QStringList{u"Done."_s});
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{u"Done.\rThe PDFs are in %1."_s.arg(work.filePath(u"out"_s))});
     for (int k = 1; k <= 3; ++k) {
         const PdfFacts pdf = PdfFacts::read(work.filePath(u"out/tall%1.pdf"_s.arg(k)));
         ASSERT_TRUE(pdf.readable) << k << ": " << pdf.error.toStdString();

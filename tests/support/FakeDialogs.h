@@ -20,11 +20,12 @@ class FakeDialogs : public Dialogs
 public:
     struct Shown
     {
-        QString kind; // "message", "input", "openFiles", "folder"
+        QString kind; // "message", "input", "openFiles", "folder", "text", "save"
         QString text; // message text or prompt
         QString title;
         BoxStyle style = BoxStyle::OkOnly;
-        QString action; // the extra button of a report, if any
+        QString action;      // the extra button of a report, if any, the first of several
+        QStringList actions; // every extra button of a report
     };
 
     FakeDialogs();
@@ -34,6 +35,13 @@ public:
     QCoro::Task<Answer> question(QString text, QString title, Dismissal &dismissal) override;
     QCoro::Task<Answer> report(QString text, BoxStyle style, QString title,
                                QString action) override;
+    // Answers from `actionAnswers`; without one, an Action from
+    // `messageAnswers` presses the first action.
+    QCoro::Task<int> reportActions(QString text, BoxStyle style, QString title,
+                                   QStringList actions) override;
+    // Records the text as "text"; the name offered by a save dialog as "save".
+    QCoro::Task<> showText(QString text, QString title) override;
+    QCoro::Task<QString> saveFile(QString title, QString name, QString filter) override;
     QCoro::Task<QString> inputBox(QString prompt, QString title, QString defaultText) override;
     QCoro::Task<QStringList> openFiles(QString title, QString filter) override;
     QCoro::Task<QString> browseForFolder(QString title) override;
@@ -53,6 +61,8 @@ public:
     std::deque<QString> inputAnswers;
     std::deque<QStringList> fileAnswers;
     std::deque<QString> folderAnswers;
+    std::deque<int> actionAnswers;
+    std::deque<QString> saveAnswers;
     QString lastInputDefault;
     QString lastFilter;
 
