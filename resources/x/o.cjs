@@ -1,14 +1,18 @@
 /*
  * Pressling's skin: a Qt style sheet for the main window. Calm slate and
  * teal, one warm accent on the progress bar, rounded corners, and the
- * window's own fonts left as they are.
+ * window's own fonts left as they are. The sheet is on the whole program and
+ * the boxes are the window's children, so the rules for buttons and text
+ * fields name their parents: the boxes and file dialogs keep the desktop's
+ * palette, dark or light.
  */
 
 QWidget#mainWindow {
     background-color: #eef2f3;
 }
 
-QPushButton {
+QWidget#mainWindow > QPushButton,
+QGroupBox#outputFolderBox > QPushButton {
     color: #1d2b36;
     background-color: #ffffff;
     border: 1px solid #b4c4c8;
@@ -16,26 +20,28 @@ QPushButton {
     padding: 0px 8px;
 }
 
-QPushButton:hover {
+QWidget#mainWindow > QPushButton:hover,
+QGroupBox#outputFolderBox > QPushButton:hover {
     background-color: #e4f0f0;
     border-color: #2a7375;
 }
 
-QPushButton:pressed {
+QWidget#mainWindow > QPushButton:pressed,
+QGroupBox#outputFolderBox > QPushButton:pressed {
     background-color: #cde4e4;
 }
 
-QPushButton#startButton {
+QWidget#mainWindow > QPushButton#startButton {
     color: #ffffff;
     background-color: #2a7375;
     border-color: #21605f;
 }
 
-QPushButton#startButton:hover {
+QWidget#mainWindow > QPushButton#startButton:hover {
     background-color: #32878a;
 }
 
-QPushButton#startButton:pressed {
+QWidget#mainWindow > QPushButton#startButton:pressed {
     background-color: #21605f;
 }
 
@@ -55,7 +61,7 @@ QGroupBox#outputFolderBox::title {
     background-color: #eef2f3;
 }
 
-QLineEdit {
+QGroupBox#outputFolderBox > QLineEdit {
     color: #1d2b36;
     background-color: #ffffff;
     border: 1px solid #b4c4c8;
@@ -65,7 +71,7 @@ QLineEdit {
     selection-color: #ffffff;
 }
 
-QLineEdit:focus {
+QGroupBox#outputFolderBox > QLineEdit:focus {
     border-color: #2a7375;
 }
 
@@ -111,14 +117,15 @@ QProgressBar#progressBar::chunk {
  * glance. The padding gives back the pixel the wider border takes; the ring
  * stands in for the desktop's dotted focus box inside the button.
  */
-QPushButton:focus,
-QPushButton#startButton:focus {
+QWidget#mainWindow > QPushButton:focus,
+QGroupBox#outputFolderBox > QPushButton:focus,
+QWidget#mainWindow > QPushButton#startButton:focus {
     border: 2px solid #f08c28;
     padding: 0px 7px;
     outline: none;
 }
 
-QLineEdit:focus {
+QGroupBox#outputFolderBox > QLineEdit:focus {
     border: 2px solid #f08c28;
     padding: 0px 3px;
 }

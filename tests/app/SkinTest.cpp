@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -99,6 +100,29 @@ TEST_F(SkinTest, theShippedSkinDressesTheWindow)
     EXPECT_TRUE(skin.applyToNewWindows());
     EXPECT_TRUE(skin.rejectFaultySkin());
     EXPECT_EQ(SkinFramework::parseProblem(shippedSkin()), u""_s);
+}
+
+TEST_F(SkinTest, underTheSkinTheBoxesOfTheWindowKeepADarkPalette)
+{
+    app.folder.addShipped(u"x/o.cjs"_s);
+    app.start();
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    QApplication::setPalette(dark);
+    // A box belongs to the window, as the closing box does.
+    QMessageBox box(QMessageBox::Information, u"Pressling"_s, u"Done."_s, QMessageBox::Ok,
+                    app.window.get());
+    QAbstractButton *action = box.addButton(u"Open Output Folder"_s, QMessageBox::ActionRole);
+    box.show();
+    const QColor face = action->palette().color(QPalette::Button);
+    const QColor windowButton =
+        app.control<QPushButton>("addFilesButton")->palette().color(QPalette::Button);
+    box.close();
+    QApplication::setPalette(light);
+    EXPECT_EQ(face, dark.color(QPalette::Button));
+    EXPECT_EQ(windowButton, QColor(Qt::white));
 }
 
 TEST_F(SkinTest, theSkinKeepsTheFontsOfTheWindowAndItsControls)
