@@ -612,6 +612,55 @@ TEST_F(PrinterProgramTest, aJobOnStandardInputIsPrintedByItsOwnValuesNotTheKeys)
     EXPECT_EQ(PdfFacts::read(output).mediaBox, QSizeF(612, 792));
 }
 
+TEST_F(PrinterProgramTest, aPageImageLargerThanItsJobIsRefusedAndTheEarlierPdfStays)
+{
+    // A frame header may claim any size over a few bytes of data.
+    QByteArray claimsHuge = TestImages::jpeg({40, 40});
+    const qsizetype frame = claimsHuge.indexOf("\xFF\xC0");
+    ASSERT_GE(frame, 0);
+    claimsHuge.replace(frame + 5, 4, "\xFF\xDC\xFF\xDC");
+    const QByteArray pam = "P7\nWIDTH 30\nHEIGHT 32\nDEPTH 4\nMAXVAL 255\nTUPLTYPE CMYK\nENDHDR\n" +
+                           QByteArray(30 * 32 * 4, '\x40');
+    using Kind = PrintJobDescription::Kind;
+    const struct
+    {
+        PdfWriterOptions::Page page;
+        Kind kind;
+        QByteArray image;
+        const char *reason;
+    } table[] = {
+        {PdfWriterOptions::Page::Figure, Kind::Jpeg, claimsHuge,
+         "the page image is 65500 x 65500 pixels, larger than its figure's 30 x 30"},
+        {PdfWriterOptions::Page::Figure, Kind::Png, TestImages::png({32, 30}),
+         "the page image is 32 x 30 pixels, larger than its figure's 30 x 30"},
+        {PdfWriterOptions::Page::Figure, Kind::Pam, pam,
+         "the page image is 30 x 32 pixels, larger than its figure's 30 x 30"},
+        {PdfWriterOptions::Page::Paper, Kind::Jpeg, claimsHuge,
+         "the page image is 65500 x 65500 pixels, larger than its paper's 595 x 842"},
+    };
+    ASSERT_TRUE(writeFile(output, "earlier"));
+    PrintJobDescription job;
+    job.options.resolution = 72;
+    job.figure = QSizeF(29.5, 30);
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.reason);
+        job.options.page = row.page;
+        job.kind = row.kind;
+        job.page = row.image;
+        const Ran ran = printJob(job);
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.complaint, u"quillmark-pdf-writer: the job's page: %1\n"_s.arg(
+                                     QLatin1StringView(row.reason)));
+        EXPECT_EQ(readFile(output), "earlier");
+    }
+    // A pixel more than the figure's is rounding.
+    job.options.page = PdfWriterOptions::Page::Figure;
+    job.kind = Kind::Png;
+    job.page = TestImages::png({31, 31});
+    const Ran ran = printJob(job);
+    EXPECT_EQ(ran.status, 0) << ran.complaint.toStdString();
+}
+
 TEST_F(PrinterProgramTest, aJobThatCannotBeReadSaysWhyAndWritesNothing)
 {
     PrintJobDescription job;
