@@ -501,6 +501,9 @@ TEST_F(PrinterProgramTest, aFailedJobSaysWhyInOneLineAndLeavesEverythingAsItWas)
         placeImage(pamHeader + "TUPLTYPE CMYK\nENDHDR\n" + QByteArray(31, 'x'), u"cut.pam"_s);
     const QString rgbPam =
         placeImage(pamHeader + "TUPLTYPE RGB\nENDHDR\n" + QByteArray(32, 'x'), u"rgb.pam"_s);
+    // Cut before its frame header, the JPEG is left to the image decoder.
+    const QByteArray whole = TestImages::jpeg({30, 20});
+    const QString cutJpeg = placeImage(whole.first(whole.indexOf("\xFF\xC0")), u"cut.jpg"_s);
 
     const struct
     {
@@ -514,6 +517,7 @@ TEST_F(PrinterProgramTest, aFailedJobSaysWhyInOneLineAndLeavesEverythingAsItWas)
         {"missing folder", folder.filePath(u"missing/chart.pdf"_s), jpeg, u"does not exist"_s},
         {"unreadable image", output, garbage, u"garbage.jpg"_s},
         {"damaged png", output, cutPng, u"damaged"_s},
+        {"damaged jpeg", output, cutJpeg, u"cut.jpg"_s},
         {"truncated pam", output, cutPam, u"PAM image is damaged: it is cut short"_s},
         {"pam of other samples", output, rgbPam, u"not of 8-bit CMYK"_s},
         {"missing image", output, folder.filePath(u"missing.jpg"_s), u"missing.jpg"_s},
