@@ -148,7 +148,8 @@ int printJob(const PrintJobDescription &job, bool drawnForPage, const QString &s
         },
         [sender] {
             return ::getppid() == sender ? QString() : u"the program that sent the job has ended"_s;
-        });
+        },
+        job.folder);
     if (!failure.isEmpty())
         return say(failure, JobFailed);
     return Written;

@@ -665,6 +665,28 @@ TEST_F(PrinterProgramTest, aPageImageLargerThanItsJobIsRefusedAndTheEarlierPdfSt
     EXPECT_EQ(ran.status, 0) << ran.complaint.toStdString();
 }
 
+TEST_F(PrinterProgramTest, aPdfGoesOnlyIntoTheOutputFolderTheSenderHolds)
+{
+    struct stat held = {};
+    ASSERT_EQ(::stat(QFile::encodeName(outputFolder).constData(), &held), 0);
+    PrintJobDescription job;
+    job.folder = PrintJobDescription::Folder{quint64(held.st_dev), quint64(held.st_ino)};
+    job.page = TestImages::jpeg({30, 20});
+    ASSERT_EQ(printJob(job).status, 0);
+    ASSERT_TRUE(QFile::exists(output));
+
+    // Renamed, a link to elsewhere in its place.
+    const QString elsewhere = folder.filePath(u"elsewhere"_s);
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir().rename(outputFolder, outputFolder + u".old"_s));
+    ASSERT_TRUE(QFile::link(elsewhere, outputFolder));
+    const Ran ran = printJob(job);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.complaint, u"quillmark-pdf-writer: cannot write %1: the output folder %2 was "
+                             u"moved or replaced during the run\n"_s.arg(output, outputFolder));
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+}
+
 TEST_F(PrinterProgramTest, aJobThatCannotBeReadSaysWhyAndWritesNothing)
 {
     PrintJobDescription job;
