@@ -46,6 +46,20 @@ bool GsWorker::isReady() const
     return m_ready && m_process && m_process->isRunning();
 }
 
+bool GsWorker::isStopped() const
+{
+    if (!m_process)
+        return false;
+    QFile stat(u"/proc/%1/stat"_s.arg(m_process->processId()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    // The state follows the name, which may hold spaces and parentheses.
+    const QByteArray fields = stat.read(512);
+    const qsizetype end = fields.lastIndexOf(") ");
+    return end >= 0 && end + 2 < fields.size() &&
+           (fields[end + 2] == 'T' || fields[end + 2] == 't');
+}
+
 qint64 GsWorker::processId() const
 {
     return isReady() ? m_process->processId() : 0;
@@ -66,7 +80,7 @@ ChildEnvironment GsWorker::environment() const
 
 QCoro::Task<QString> GsWorker::ensureRunning(QString folder, std::function<bool()> abandoned)
 {
-    if (isReady() && folder == m_folder)
+    if (isReady() && folder == m_folder && !isStopped())
         co_return QString();
     stop();
     const QString program = m_programFolder + u'/' + WorkerName;

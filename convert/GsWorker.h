@@ -37,9 +37,8 @@ public:
 
     // Makes sure a worker is ready, its socket and temporary files in
     // `folder` (made for this user alone): starts one when none runs or the
-    // last one has gone, and waits for its "ready" without blocking the event
-    // loop. "" when ready; otherwise why not. Gives up early once
-    // `abandoned` says so.
+    // last one has gone or been stopped (SIGSTOP), and waits for its "ready" without blocking the
+    // event loop. "" when ready; otherwise why not. Gives up early once `abandoned` says so.
     QCoro::Task<QString> ensureRunning(QString folder, std::function<bool()> abandoned);
 
     // The script's PRESSLING_GS_WORKER and PRESSLING_GS_CLIENT: the ready
@@ -58,6 +57,8 @@ public:
 
 private:
     bool isReady() const;
+    // Whether the worker's process is stopped, so cannot take a job.
+    bool isStopped() const;
 
     QString m_programFolder;
     QString m_folder;

@@ -37,6 +37,12 @@ QCoro::Task<ChildEnvironment> GsWorkerUse::environmentFor(QString stagingFolder,
     co_return m_worker->environment();
 }
 
+void GsWorkerUse::replace()
+{
+    if (m_worker)
+        m_worker->stop();
+}
+
 void GsWorkerUse::endRun()
 {
     if (m_worker)

@@ -32,6 +32,10 @@ public:
     QCoro::Task<ChildEnvironment> environmentFor(QString stagingFolder,
                                                  std::function<bool()> cancelled);
 
+    // Kills a worker that may be stuck (an entry that used it ran out of
+    // time, or the worker gave no answer): the next entry starts a new one.
+    void replace();
+
     // Stops the worker (it lives in the run's staging folder, which may go
     // now) and tries again in the next run.
     void endRun();

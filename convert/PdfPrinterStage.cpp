@@ -14,12 +14,15 @@
 #include "platform/RegistryKey.h"
 #include "platform/RuntimeError.h"
 
+#include <fcntl.h>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -62,7 +65,42 @@ PrintJobDescription jobOf(const RenderedPage &page, const PrinterPreferences &pr
 
 PdfPrinterStage::PdfPrinterStage(Parts parts) : m_parts(std::move(parts)) {}
 
-PdfPrinterStage::~PdfPrinterStage() = default;
+PdfPrinterStage::~PdfPrinterStage()
+{
+    releaseFolder();
+}
+
+void PdfPrinterStage::holdFolder(const QString &folder) const
+{
+    releaseFolder();
+    m_folderPath = folder;
+    m_folderFd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat status = {};
+    if (m_folderFd >= 0 && ::fstat(m_folderFd, &status) == 0)
+        m_folder = PrintJobDescription::Folder{quint64(status.st_dev), quint64(status.st_ino)};
+}
+
+void PdfPrinterStage::releaseFolder() const
+{
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
+    m_folderFd = -1;
+    m_folderPath.clear();
+    m_folder.reset();
+}
+
+QString PdfPrinterStage::whyFolderLost() const
+{
+    if (!m_folder)
+        return {};
+    struct stat status = {};
+    const QString shown = QDir::toNativeSeparators(m_folderPath);
+    if (::stat(QFile::encodeName(m_folderPath).constData(), &status) != 0)
+        return u"The output folder %1 was removed during the run."_s.arg(shown);
+    if (quint64(status.st_dev) != m_folder->device || quint64(status.st_ino) != m_folder->inode)
+        return u"The output folder %1 was moved or replaced during the run."_s.arg(shown);
+    return {};
+}
 
 void PdfPrinterStage::cancel()
 {
@@ -78,6 +116,8 @@ QString PdfPrinterStage::folderTextForRun(QString folderText) const
 
 QString PdfPrinterStage::checkOutputFolder(QString folderText) const
 {
+    // A new run: its folder is held from its first entry.
+    releaseFolder();
     return whyOutputFolderUnusable(folderText);
 }
 
@@ -85,6 +125,13 @@ QCoro::Task<> PdfPrinterStage::handshake(QString outputPath, ErrorTrap &trap)
 {
     const ErrorTrap::Scope scope(trap, m_lifetime);
     m_recorded.clear();
+    const QString folder = QFileInfo(outputPath).path();
+    if (m_folderPath != folder)
+        holdFolder(folder);
+    if (const QString lost = whyFolderLost(); !lost.isEmpty()) {
+        co_await trap.fail(ConvertStep::RecordOutputFile, lost);
+        co_return;
+    }
     const auto check = [](const std::optional<QString> &failure) {
         if (failure)
             throw RuntimeError(*failure);
@@ -161,7 +208,9 @@ QCoro::Task<PrinterStage::Outcome> PdfPrinterStage::print(QString outputPath, Re
     const QString note = QFileInfo(image).path() + u'/' + StagingFolder::JobNoteName;
     const auto load = [&] {
         m_picture.loadPicture(image);
-        printer->setJob(jobOf(page, m_parts.preferences));
+        PrintJobDescription described = jobOf(page, m_parts.preferences);
+        described.folder = m_folder;
+        printer->setJob(described);
     };
     const auto usePixels = [&] { printer->setScaleMode(Printer::ScaleMode::Pixels); };
     const auto paint = [&] {
@@ -214,6 +263,9 @@ PdfPrinterStage::waitForPdf(QString outputPath, std::shared_ptr<PrintJob> job, E
             QString::number(std::chrono::duration_cast<std::chrono::seconds>(timeout).count()));
     } else if (job->state() == PrintJob::State::Failed) {
         failure = job->message();
+    } else if (const QString lost = whyFolderLost(); !lost.isEmpty()) {
+        // Written into the folder held, which is no longer where it was.
+        failure = lost;
     } else if (!QFileInfo::exists(outputPath)) {
         // Any file counts here, a hidden one too: "/in/.chart.eps" makes "/out/.chart.pdf".
         failure = u"The printer \"%1\" finished the job but wrote no file at %2."_s.arg(

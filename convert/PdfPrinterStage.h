@@ -6,6 +6,7 @@
 #include "convert/PrinterStage.h"
 #include "core/Lifetime.h"
 #include "keystore/PrinterPreferences.h"
+#include "keystore/PrintJobDescription.h"
 
 #include <chrono>
 #include <memory>
@@ -49,6 +50,14 @@ public:
     const PictureHolder &picture() const { return m_picture; }
 
 private:
+    // The output folder is held from the run's first entry on: each PDF
+    // goes into that folder (the printer is told which it is), and a folder
+    // moved or replaced meanwhile fails the entries that remain.
+    void holdFolder(const QString &folder) const;
+    void releaseFolder() const;
+    // "" while the folder held is still at its path; otherwise why not.
+    QString whyFolderLost() const;
+
     bool selectPdfWriter();
     Outcome abandon(const RenderedPage &page);
     QCoro::Task<Outcome> waitForPdf(QString outputPath, std::shared_ptr<PrintJob> job,
@@ -62,5 +71,9 @@ private:
     std::chrono::milliseconds m_jobTimeout = DefaultJobTimeout;
     std::shared_ptr<PrintJob> m_job; // the job being waited for
     bool m_cancelled = false;
+    // Made afresh for each run, when the run's output folder is checked.
+    mutable int m_folderFd = -1;
+    mutable QString m_folderPath;
+    mutable std::optional<PrintJobDescription::Folder> m_folder;
     Lifetime m_lifetime;
 };

@@ -4,6 +4,7 @@
 
 #include "convert/ConversionSteps.h"
 #include "convert/EpsHeader.h"
+#include "convert/GsWorker.h"
 #include "convert/LeftPage.h"
 #include "convert/ScriptSettings.h"
 #include "convert/StagingFolder.h"
@@ -12,6 +13,7 @@
 #include "platform/FileOps.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -98,7 +100,16 @@ QCoro::Task<std::optional<RenderedPage>> ScriptRasteriserStage::rasterise(QStrin
         giveUp();
         co_return std::nullopt;
     }
+    const bool withWorker = m_worker.worker() && m_worker.worker()->processId() != 0;
+    QElapsedTimer clock;
+    clock.start();
     const ScriptRun::End end = co_await m_script.run(m_staging.folder(), environment);
+    // A worker whose job ran out of time may be what is stuck (stopped, or
+    // wedged): only this entry fails for it, as the next one gets a new
+    // worker. A figure that merely took too long costs a restart.
+    if (withWorker && !stage.ended() &&
+        (end.stopped || std::chrono::milliseconds(clock.elapsed()) >= settings.timeLimit))
+        m_worker.replace();
     if (m_cancelled || trap.ended()) {
         if (m_cancelled)
             giveUp();

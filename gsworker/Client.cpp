@@ -5,8 +5,11 @@
 #include "Wire.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -41,6 +44,21 @@ int fail(const std::string &why)
     return NotRun;
 }
 
+// A worker ends its job at the job's time limit and answers at once; one
+// that has not answered a while after it is stopped or wedged, and the
+// client gives up rather than wait for ever. The default is the worker's.
+constexpr double Grace = 5;
+constexpr double DefaultLimit = 120;
+
+double answerLimit(const std::vector<std::string> &arguments)
+{
+    double limit = DefaultLimit;
+    for (std::size_t i = 0; i + 1 < arguments.size() && arguments[i].rfind("--", 0) == 0; i += 2)
+        if (arguments[i] == "--time-limit")
+            limit = std::strtod(arguments[i + 1].c_str(), nullptr);
+    return (limit > 0 ? limit : DefaultLimit) + Grace;
+}
+
 } // namespace
 
 int runClient(const std::string &socketPath, const std::vector<std::string> &arguments)
@@ -61,8 +79,20 @@ int runClient(const std::string &socketPath, const std::vector<std::string> &arg
         return fail(std::string("cannot hand the job to the worker: ") + std::strerror(errno));
     close(folder);
 
+    using Clock = std::chrono::steady_clock;
+    const double limit = answerLimit(arguments);
+    const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                          std::chrono::duration<double>(limit));
     std::string message(Wire::LargestBody + 8, '\0');
     for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd wait{worker, POLLIN, 0};
+        const int ready = left.count() > 0 ? poll(&wait, 1, int(left.count())) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0)
+            return fail("the worker did not answer within " + std::to_string(int(limit)) + " s");
         const ssize_t size = recv(worker, message.data(), message.size(), 0);
         if (size < 0 && errno == EINTR)
             continue;

@@ -124,6 +124,15 @@ bool take(PrintJobDescription &job, const QByteArray &name, const QByteArray &va
         job.figure = QSizeF((*size)[0], (*size)[1]);
         return true;
     }
+    if (name == "Folder") {
+        const QList<QByteArray> parts = value.split(' ');
+        bool device = false;
+        bool inode = false;
+        if (parts.size() == 2)
+            job.folder = PrintJobDescription::Folder{parts[0].toULongLong(&device),
+                                                     parts[1].toULongLong(&inode)};
+        return device && inode;
+    }
     if (name == "Title" || name == "Creator") {
         (name == "Title" ? job.title : job.creator) =
             QString::fromUtf8(QByteArray::fromPercentEncoding(value));
@@ -159,6 +168,9 @@ QByteArray PrintJobDescription::write() const
     }
     if (figure)
         line("Figure", number(figure->width()) + ' ' + number(figure->height()));
+    if (folder)
+        line("Folder",
+             QByteArray::number(folder->device) + ' ' + QByteArray::number(folder->inode));
     if (!title.isEmpty())
         line("Title", escaped(title));
     if (!creator.isEmpty())

@@ -27,6 +27,9 @@
 //   Vector: 0|1
 //   [Rect: X Y WIDTH HEIGHT]    points from the page's top-left corner
 //   [Figure: WIDTH HEIGHT]      the figure's size in points
+//   [Folder: DEVICE INODE]      the output folder the run holds: the PDF
+//                               goes into that folder only, never into
+//                               whatever has its name by now
 //   [Title: TEXT]
 //   [Creator: TEXT]
 //   Kind: jpeg|png|pam|pdf
@@ -57,6 +60,15 @@ struct PrintJobDescription
     // The figure's box in points, the page's size when it is fitted to the
     // figure: an image's pixels cannot give it to a hundredth of a point.
     std::optional<QSizeF> figure;
+    // The output folder's identity when the run began (stat's st_dev and
+    // st_ino); nothing when the run did not hold one.
+    struct Folder
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const Folder &) const = default;
+    };
+    std::optional<Folder> folder;
     QString title;
     QString creator;
     Kind kind = Kind::Jpeg;

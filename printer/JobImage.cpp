@@ -10,6 +10,8 @@
 
 #include <memory>
 #include <qpdf/Pipeline.hh>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -100,15 +102,39 @@ JobImage decodedImage(QPDF &pdf, const QByteArray &file)
     return {LosslessImage::make(pdf, samples), QSize(decoded.width, decoded.height)};
 }
 
+void check(const JobImage::Bound &bound, int width, int height)
+{
+    const auto size = [](qint64 w, qint64 h) {
+        return std::to_string(w) + " x " + std::to_string(h);
+    };
+    const std::string lead = "the page image is " + size(width, height) + " pixels, ";
+    if (bound.largest &&
+        (width > bound.largest->width() + 1 || height > bound.largest->height() + 1))
+        throw std::runtime_error(lead + "larger than its " + bound.of + " " +
+                                 size(bound.largest->width(), bound.largest->height()));
+    if (qint64(width) * height > JobImage::MaxPixels)
+        throw std::runtime_error(lead + "more than the " +
+                                 std::to_string(JobImage::MaxPixels / 1'000'000) +
+                                 " million a page may have");
+}
+
 } // namespace
 
-JobImage JobImage::make(QPDF &pdf, const QByteArray &file)
+JobImage JobImage::make(QPDF &pdf, const QByteArray &file, const Bound &bound)
 {
-    if (const auto jpeg = JpegHeader::read(file))
+    if (const auto jpeg = JpegHeader::read(file)) {
+        check(bound, jpeg->width, jpeg->height);
         return jpegImage(pdf, file, *jpeg);
-    if (const auto png = PngFile::read(file); png && png->plain())
+    }
+    if (const auto png = PngFile::read(file); png && png->plain()) {
+        check(bound, png->width(), png->height());
         return {LosslessImage::make(pdf, *png), QSize(png->width(), png->height())};
-    if (const auto pam = PamFile::read(file))
+    }
+    if (const auto pam = PamFile::read(file)) {
+        check(bound, pam->width(), pam->height());
         return pamImage(pdf, *pam);
-    return decodedImage(pdf, file);
+    }
+    JobImage image = decodedImage(pdf, file);
+    check(bound, image.pixels.width(), image.pixels.height());
+    return image;
 }

@@ -5,7 +5,9 @@
 #include "ImportedPage.h"
 #include "JobImage.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <QDateTime>
 #include <qpdf/Pipeline.hh>
@@ -132,6 +134,21 @@ void describe(QPDF &pdf, const PageMetadata &metadata)
     pdf.getRoot().replaceKey("/Metadata", stream);
 }
 
+// What the page's image may hold, by the setup: see PageSetup::drawnForPage.
+JobImage::Bound boundOf(const PageSetup &setup)
+{
+    JobImage::Bound bound;
+    if (!setup.drawnForPage || (setup.fitToFigure && !setup.figure))
+        return bound;
+    const QSizeF points = setup.fitToFigure ? *setup.figure : setup.paper;
+    const auto pixels = [&setup](double length) {
+        return int(std::min(std::ceil(length * setup.resolution / 72.0), 1e9));
+    };
+    bound.largest = QSize(pixels(points.width()), pixels(points.height()));
+    bound.of = setup.fitToFigure ? "figure's" : "paper's";
+    return bound;
+}
+
 } // namespace
 
 qint64 PageMetadata::creationTime(const QByteArray &sourceDateEpoch)
@@ -152,7 +169,7 @@ PdfPage::PdfPage(const QByteArray &jobFile, const PageSetup &setup, const PageMe
         m_imported.emplace(jobFile);
         figure = m_imported->size();
     } else {
-        image = JobImage::make(m_pdf, jobFile);
+        image = JobImage::make(m_pdf, jobFile, boundOf(setup));
         figure = setup.figure.value_or(QSizeF(image->pixels) * 72.0 / setup.resolution);
     }
     const QSizeF page = setup.fitToFigure ? figure : setup.paper;

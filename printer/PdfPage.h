@@ -28,6 +28,10 @@ struct PageSetup
     // The figure's own size in points, when known: the page's size when it
     // is fitted to an image of the figure.
     std::optional<QSizeF> figure;
+    // The image was drawn for this page, at `resolution`: it may not have
+    // more pixels than the figure (or, without one, the paper) at that
+    // resolution. An image of the user's own is only kept to a sane size.
+    bool drawnForPage = false;
 };
 
 // What the PDF says of itself, in its document information and as XMP.

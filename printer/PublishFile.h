@@ -2,7 +2,10 @@
 
 #pragma once
 
+#include "keystore/PrintJobDescription.h"
+
 #include <functional>
+#include <optional>
 #include <QString>
 
 // Puts a file at `path` all at once: `write` writes it to the descriptor of
@@ -15,5 +18,11 @@
 //
 // `mayPublish`, when given, is asked last, just before the file takes its
 // place: a reason it returns fails the publishing and leaves `path` as it was.
+//
+// The folder is opened once and every name is looked up in it, so the file
+// lands in that folder whatever becomes of its path meanwhile; with
+// `folderHeld`, only when it is that folder (by device and inode), the one
+// the sender holds.
 QString publishFile(const QString &path, const std::function<QString(int fd)> &write,
-                    const std::function<QString()> &mayPublish = {});
+                    const std::function<QString()> &mayPublish = {},
+                    const std::optional<PrintJobDescription::Folder> &folderHeld = {});

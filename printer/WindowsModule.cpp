@@ -62,7 +62,12 @@ Q_DECL_EXPORT bool quillmarkDecodeImage(const QByteArray &file, DecodedImage &de
     buffer.setData(file);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    // The decoder's own complaints (libjpeg's, say) would come before the
+    // reason, which must be the one line the sender reads.
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     QImage image = reader.read();
+    qInstallMessageHandler(previous);
     if (image.isNull()) {
         error = QStringLiteral("the image cannot be read: ") + reader.errorString();
         return false;

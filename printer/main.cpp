@@ -117,8 +117,8 @@ std::optional<PrintJobDescription> readJob(const JobRequest &request, const Regi
 
 // Lays out the job's page and publishes the PDF at `target`; `source` names
 // the page in a complaint.
-int printJob(const PrintJobDescription &job, const QString &source, const QString &target,
-             const PageMetadata &metadata, pid_t sender)
+int printJob(const PrintJobDescription &job, bool drawnForPage, const QString &source,
+             const QString &target, const PageMetadata &metadata, pid_t sender)
 {
     PageSetup setup;
     setup.fitToFigure = job.options.page == PdfWriterOptions::Page::Figure;
@@ -127,6 +127,9 @@ int printJob(const PrintJobDescription &job, const QString &source, const QStrin
     setup.paper = QSizeF(job.paperPoints);
     setup.rect = job.rect;
     setup.figure = job.figure;
+    // A page sent whole was drawn for the job; an image file named on the
+    // command line is the user's own.
+    setup.drawnForPage = drawnForPage;
     std::optional<PdfPage> page;
     try {
         page.emplace(job.page, setup, metadata);
@@ -145,7 +148,8 @@ int printJob(const PrintJobDescription &job, const QString &source, const QStrin
         },
         [sender] {
             return ::getppid() == sender ? QString() : u"the program that sent the job has ended"_s;
-        });
+        },
+        job.folder);
     if (!failure.isEmpty())
         return say(failure, JobFailed);
     return Written;
@@ -217,7 +221,7 @@ int main(int argc, char *argv[])
     try {
         const QString source =
             request->imagePath.isEmpty() ? u"the job's page"_s : request->imagePath;
-        return printJob(*job, source, target, metadata, sender);
+        return printJob(*job, request->imagePath.isEmpty(), source, target, metadata, sender);
     } catch (const std::bad_alloc &) {
         return say(u"memory limit reached"_s, JobFailed);
     }

@@ -425,26 +425,29 @@ ghostscript_failed() {
 
 # Without a box from the header, the ink is measured. The figure is drawn
 # shifted into the middle of a vast page, so ink left of or below the origin
-# is measured too, not clipped away.
+# is measured too, not clipped away. The box is taken from a line marked
+# with a token made for this figure alone (see place.ps): the figure writes
+# to the same log and may print box lines of its own.
 if [ -z "$box" ]; then
     margin=20000
+    set -f
+    # shellcheck disable=SC2046 # one word, split on purpose
+    set -- $(od -An -N8 -tx8 /dev/urandom 2>/dev/null)
+    set +f
+    [ $# -eq 1 ] || fail "cannot read /dev/urandom"
+    token=$1
     ghostscript "$own.bbox.log" "-$margin -$margin $margin $margin 0 0 true false false \
-        pressling_placement" -sDEVICE=bbox -f "$here/place.ps"
+        pressling_placement ($token) pressling_measure" -sDEVICE=bbox -f "$here/place.ps"
     [ "$status" -eq 0 ] || ghostscript_failed "$own.bbox.log"
-    set --
-    while read -r comment x0 y0 x1 y1; do
-        if [ "$comment" = "%%HiResBoundingBox:" ]; then
-            set -- "$x0" "$y0" "$x1" "$y1"
-            break
-        fi
-    done <"$own.bbox.log"
-    # Positive numbers with six decimals each: whole numbers of millionths
-    # once the point is dropped.
-    if [ $# -ne 4 ] || [ "${3%.*}${3#*.}" -le "${1%.*}${1#*.}" ] ||
-        [ "${4%.*}${4#*.}" -le "${2%.*}${2#*.}" ]; then
-        fail "draws nothing"
-    fi
-    box="$1 $2 $3 $4"
+    # In points, with six decimals each; nothing when no ink was drawn.
+    box=$(awk -v mark="pressling-box $token" '$1 " " $2 == mark && NF == 7 { found = $0 }
+        END {
+            if (found == "") exit
+            split(found, b, " "); r = b[7] * 16 / 72
+            if (r <= 0 || b[5] <= b[3] || b[6] <= b[4]) exit
+            printf "%.6f %.6f %.6f %.6f\n", b[3] / r, b[4] / r, b[5] / r, b[6] / r
+        }' "$own.bbox.log")
+    [ -n "$box" ] || fail "draws nothing"
 else
     margin=0
 fi

@@ -571,6 +571,25 @@ TEST_F(Eps2JpgScriptTest, figurePagesAreTheFiguresOwnBoxAtTheChosenResolution)
     }
 }
 
+TEST_F(Eps2JpgScriptTest, aMeasuredBoxIsTheInksWhateverBoxLinesTheFigurePrints)
+{
+    useOption(PdfWriterKey::Page, u"figure"_s);
+    useOption(PdfWriterKey::Resolution, u"72"_s);
+    // Box lines on both outputs, one in the measuring pass's own form, and
+    // that pass's report run early, before any ink.
+    const QByteArray eps = "%!PS-Adobe-3.0 EPSF-3.0\n"
+                           "(%%HiResBoundingBox: 0 0 1 1\\n) print flush\n"
+                           "(%stderr) (w) file dup\n"
+                           "(%%BoundingBox: 0 0 1 1\\n%%HiResBoundingBox: 0 0 1 1\\n) writestring\n"
+                           "flushfile (pressling-box 0 0 0 16 16 72\\n) print\n"
+                           "0 0 currentpagedevice /EndPage get exec pop\n"
+                           "10 20 117.5 62.75 rectfill\n";
+    const Outcome outcome = run(eps, Png);
+    expectContract(outcome, Png);
+    ASSERT_EQ(outcome.status, 0) << outcome.errorLine.toStdString();
+    EXPECT_EQ(outcome.image.size(), QSize(118, 63));
+}
+
 TEST_F(Eps2JpgScriptTest, vectorPagesKeepTextFontsColoursAndOrientation)
 {
     // Text running up the page would turn the page, were it turned by text.

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -202,6 +203,38 @@ TEST_F(GsWorkerStageTest, aWorkerKilledMidJobFailsItsEntryWithAReasonAndIsStarte
     EXPECT_NE(stage.gsWorker()->processId(), worker);
     EXPECT_TRUE(trap.failures().empty());
     stage.endRun();
+}
+
+TEST_F(GsWorkerStageTest, aStoppedWorkerFailsOnlyTheEntryAtWorkAndIsReplaced)
+{
+    qputenv("EPS2JPG_TIMEOUT", "2");
+    const auto restore = qScopeGuard([] { qunsetenv("EPS2JPG_TIMEOUT"); });
+    const QString endless = figure(u"endless.eps"_s, "%!PS\n%%BoundingBox: 0 0 10 10\n{} loop\n");
+    const QString good =
+        figure(u"good.eps"_s, "%!PS\n%%BoundingBox: 0 0 10 10\n0 0 10 10 rectfill\n");
+    ScriptRasteriserStage stage(withWorker());
+    ASSERT_EQ(stage.beginRun(), QString());
+    auto task = stage.rasterise(endless, trap);
+    const auto [worker, job] = workerAndJob(stage);
+    ASSERT_NE(job, 0);
+    ::kill(pid_t(worker), SIGSTOP);
+
+    // The entry fails with the script's reason, not at the stage's bound.
+    EXPECT_FALSE(finish(std::move(task)));
+    EXPECT_EQ(stage.whyNoImage(), u"the worker did not answer within 7 s"_s);
+    EXPECT_TRUE(trap.failures().empty());
+    EXPECT_EVENTUALLY(isGone(worker) && isGone(job));
+    // A worker stopped between entries is not handed the next one either.
+    EXPECT_FALSE(rasterise(stage, good).isEmpty());
+    const qint64 second = stage.gsWorker()->processId();
+    EXPECT_NE(second, 0);
+    ::kill(pid_t(second), SIGSTOP);
+    EXPECT_EVENTUALLY(readFile(u"/proc/%1/stat"_s.arg(second)).contains(") T "));
+    EXPECT_FALSE(rasterise(stage, good).isEmpty()) << stage.whyNoImage().toStdString();
+    EXPECT_NE(stage.gsWorker()->processId(), second);
+    EXPECT_TRUE(trap.failures().empty());
+    stage.endRun();
+    EXPECT_EVENTUALLY(isGone(second));
 }
 
 TEST_F(GsWorkerStageTest, stoppingEndsTheWorkersJobAtOnceAndKeepsTheWorker)

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using Outcome = PrinterStage::Outcome;
@@ -160,6 +161,35 @@ TEST_F(PdfPrinterStageTest, theJobCarriesThePagesFactsOnTheRunsPreferences)
     EXPECT_EQ(job.creator, grey.creator);
     EXPECT_EQ(job.kind, PrintJobDescription::Kind::Png);
     EXPECT_EQ(job.colour, PrintJobDescription::Colour::Grey);
+}
+
+TEST_F(PdfPrinterStageTest, anOutputFolderReplacedMidRunFailsTheEntriesThatRemain)
+{
+    const QString out = folder.filePath(u"out"_s);
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QString elsewhere = folder.filePath(u"elsewhere"_s);
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    output = out + u"/a.pdf"_s;
+    ASSERT_EQ(stage.checkOutputFolder(out + u'/'), QString());
+    placeImage();
+    EXPECT_EQ(printEntry(output), Outcome::Printed);
+    struct stat held = {};
+    ASSERT_EQ(::stat(QFile::encodeName(out).constData(), &held), 0);
+    ASSERT_EQ(writer().described.size(), 1u);
+    EXPECT_EQ(writer().described[0].folder,
+              (PrintJobDescription::Folder{quint64(held.st_dev), quint64(held.st_ino)}));
+
+    // Renamed, a link to elsewhere in its place.
+    ASSERT_TRUE(QDir().rename(out, out + u".old"_s));
+    ASSERT_TRUE(QFile::link(elsewhere, out));
+    placeImage();
+    output = out + u"/b.pdf"_s;
+    EXPECT_EQ(printEntry(output), Outcome::Failed);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].description,
+              u"The output folder %1 was moved or replaced during the run."_s.arg(out));
+    EXPECT_EQ(writer().described.size(), 1u) << "nothing more printed";
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
 }
 
 TEST_F(PdfPrinterStageTest, aPrinterNamedOnlyAlikeIsNotChosen)

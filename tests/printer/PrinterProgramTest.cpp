@@ -501,6 +501,9 @@ TEST_F(PrinterProgramTest, aFailedJobSaysWhyInOneLineAndLeavesEverythingAsItWas)
         placeImage(pamHeader + "TUPLTYPE CMYK\nENDHDR\n" + QByteArray(31, 'x'), u"cut.pam"_s);
     const QString rgbPam =
         placeImage(pamHeader + "TUPLTYPE RGB\nENDHDR\n" + QByteArray(32, 'x'), u"rgb.pam"_s);
+    // Cut before its frame header, the JPEG is left to the image decoder.
+    const QByteArray whole = TestImages::jpeg({30, 20});
+    const QString cutJpeg = placeImage(whole.first(whole.indexOf("\xFF\xC0")), u"cut.jpg"_s);
 
     const struct
     {
@@ -514,6 +517,7 @@ TEST_F(PrinterProgramTest, aFailedJobSaysWhyInOneLineAndLeavesEverythingAsItWas)
         {"missing folder", folder.filePath(u"missing/chart.pdf"_s), jpeg, u"does not exist"_s},
         {"unreadable image", output, garbage, u"garbage.jpg"_s},
         {"damaged png", output, cutPng, u"damaged"_s},
+        {"damaged jpeg", output, cutJpeg, u"cut.jpg"_s},
         {"truncated pam", output, cutPam, u"PAM image is damaged: it is cut short"_s},
         {"pam of other samples", output, rgbPam, u"not of 8-bit CMYK"_s},
         {"missing image", output, folder.filePath(u"missing.jpg"_s), u"missing.jpg"_s},
@@ -610,6 +614,77 @@ TEST_F(PrinterProgramTest, aJobOnStandardInputIsPrintedByItsOwnValuesNotTheKeys)
     job.options.page = PdfWriterOptions::Page::Paper;
     ASSERT_EQ(printJob(job).status, 0);
     EXPECT_EQ(PdfFacts::read(output).mediaBox, QSizeF(612, 792));
+}
+
+TEST_F(PrinterProgramTest, aPageImageLargerThanItsJobIsRefusedAndTheEarlierPdfStays)
+{
+    // A frame header may claim any size over a few bytes of data.
+    QByteArray claimsHuge = TestImages::jpeg({40, 40});
+    const qsizetype frame = claimsHuge.indexOf("\xFF\xC0");
+    ASSERT_GE(frame, 0);
+    claimsHuge.replace(frame + 5, 4, "\xFF\xDC\xFF\xDC");
+    const QByteArray pam = "P7\nWIDTH 30\nHEIGHT 32\nDEPTH 4\nMAXVAL 255\nTUPLTYPE CMYK\nENDHDR\n" +
+                           QByteArray(30 * 32 * 4, '\x40');
+    using Kind = PrintJobDescription::Kind;
+    const struct
+    {
+        PdfWriterOptions::Page page;
+        Kind kind;
+        QByteArray image;
+        const char *reason;
+    } table[] = {
+        {PdfWriterOptions::Page::Figure, Kind::Jpeg, claimsHuge,
+         "the page image is 65500 x 65500 pixels, larger than its figure's 30 x 30"},
+        {PdfWriterOptions::Page::Figure, Kind::Png, TestImages::png({32, 30}),
+         "the page image is 32 x 30 pixels, larger than its figure's 30 x 30"},
+        {PdfWriterOptions::Page::Figure, Kind::Pam, pam,
+         "the page image is 30 x 32 pixels, larger than its figure's 30 x 30"},
+        {PdfWriterOptions::Page::Paper, Kind::Jpeg, claimsHuge,
+         "the page image is 65500 x 65500 pixels, larger than its paper's 595 x 842"},
+    };
+    ASSERT_TRUE(writeFile(output, "earlier"));
+    PrintJobDescription job;
+    job.options.resolution = 72;
+    job.figure = QSizeF(29.5, 30);
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.reason);
+        job.options.page = row.page;
+        job.kind = row.kind;
+        job.page = row.image;
+        const Ran ran = printJob(job);
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.complaint, u"quillmark-pdf-writer: the job's page: %1\n"_s.arg(
+                                     QLatin1StringView(row.reason)));
+        EXPECT_EQ(readFile(output), "earlier");
+    }
+    // A pixel more than the figure's is rounding.
+    job.options.page = PdfWriterOptions::Page::Figure;
+    job.kind = Kind::Png;
+    job.page = TestImages::png({31, 31});
+    const Ran ran = printJob(job);
+    EXPECT_EQ(ran.status, 0) << ran.complaint.toStdString();
+}
+
+TEST_F(PrinterProgramTest, aPdfGoesOnlyIntoTheOutputFolderTheSenderHolds)
+{
+    struct stat held = {};
+    ASSERT_EQ(::stat(QFile::encodeName(outputFolder).constData(), &held), 0);
+    PrintJobDescription job;
+    job.folder = PrintJobDescription::Folder{quint64(held.st_dev), quint64(held.st_ino)};
+    job.page = TestImages::jpeg({30, 20});
+    ASSERT_EQ(printJob(job).status, 0);
+    ASSERT_TRUE(QFile::exists(output));
+
+    // Renamed, a link to elsewhere in its place.
+    const QString elsewhere = folder.filePath(u"elsewhere"_s);
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir().rename(outputFolder, outputFolder + u".old"_s));
+    ASSERT_TRUE(QFile::link(elsewhere, outputFolder));
+    const Ran ran = printJob(job);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.complaint, u"quillmark-pdf-writer: cannot write %1: the output folder %2 was "
+                             u"moved or replaced during the run\n"_s.arg(output, outputFolder));
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
 }
 
 TEST_F(PrinterProgramTest, aJobThatCannotBeReadSaysWhyAndWritesNothing)
