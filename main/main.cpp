@@ -50,6 +50,7 @@ void notifyRefusal(char *program, const QString &why)
     int qtArgc = 3;
     char *qtArgv[] = {program, platformOption, offscreen, nullptr};
     QGuiApplication app(qtArgc, qtArgv);
+    QGuiApplication::setApplicationName(QStringLiteral("Pressling"));
     QGuiApplication::setDesktopFileName(QStringLiteral("example.pressling.Pressling"));
     DesktopNotification notification;
     notification.show(QStringLiteral("Nothing converted"), why, false);
