@@ -12,6 +12,7 @@
 #include "app/SampleFiles.h"
 #include "app/SkinFramework.h"
 #include "app/TaskBarProgress.h"
+#include "app/WindowFiles.h"
 #include "convert/ConversionRun.h"
 #include "core/StartupRoutines.h"
 #include "inputs/AddFilesCommand.h"
@@ -123,6 +124,13 @@ MainWindow::MainWindow(const Platform &platform, RunStagesSource stagesForRun, Q
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::addFiles(const QStringList &paths)
+{
+    if (!m_givenFiles)
+        m_givenFiles = new WindowFiles(*m_list, this);
+    m_givenFiles->add(paths);
+}
 
 void MainWindow::buildLayout()
 {

@@ -31,6 +31,7 @@ class PointerFeedback;
 class SampleFiles;
 class SkinFramework;
 class TaskBarProgress;
+class WindowFiles;
 
 // The one window of the program: the input list, the six command buttons,
 // the output folder and the progress bar, laid out at fixed positions.
@@ -59,6 +60,11 @@ public:
 
     // The folder the last files added to the list came from; "" before any.
     QString lastAddedFolder() const { return m_lastAddedFolder; }
+
+    // Appends files and folders given on the command line or by a later
+    // start, after any still being added (a folder with its tree's *.eps
+    // files). During a run they are for the next one.
+    void addFiles(const QStringList &paths);
 
     QString outputFolderText() const override;
     void setProgress(double value) override;
@@ -120,6 +126,7 @@ private:
     SampleFiles *m_sampleFiles = nullptr;
     FocusRing *m_focusRing = nullptr;
     std::unique_ptr<TaskBarProgress> m_taskBar;
+    WindowFiles *m_givenFiles = nullptr; // made with the first files given
     // Controls whose own cursor gives way to the window's pointer state.
     std::vector<std::pair<QPointer<QWidget>, QCursor>> m_ownCursors;
 };

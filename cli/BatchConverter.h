@@ -60,6 +60,9 @@ public:
     void requestStop();
 
     InputList &inputList() const { return *m_list; }
+    // The entries that became PDFs, and those that did not, once convert() has ended.
+    int converted() const { return m_converted; }
+    int failed() const { return m_failed; }
 
 Q_SIGNALS:
     // A line could not be written to the output (a full disk, a reader that

@@ -105,7 +105,7 @@ void quietDesktopWarnings(QtMsgType type, const QMessageLogContext &context, con
 
 } // namespace
 
-int runBatchMode(int &, char **argv, const CommandLineRequest &request)
+int runBatchMode(int &, char **argv, const CommandLineRequest &request, const BatchEnded &onEnd)
 {
     // The batch shows no window, so it needs no display. Qt gets none of the
     // user's arguments: they are all the command line's, and a path may look
@@ -128,10 +128,13 @@ int runBatchMode(int &, char **argv, const CommandLineRequest &request)
     const Platform &system = services.platform();
     const auto folderText = outputFolderText(request, system);
     if (!folderText) {
-        errors << "pressling: the output folder "
-               << (request.outputFolder.isEmpty() ? u"stored in the settings"_s
-                                                  : request.outputFolder)
-               << " does not exist" << Qt::endl;
+        const QString why = u"the output folder %1 does not exist"_s.arg(
+            request.outputFolder.isEmpty()
+                ? u"stored in the settings (%1)"_s.arg(OutputFolderSetting::read(*system.settings))
+                : request.outputFolder);
+        errors << "pressling: " << why << Qt::endl;
+        if (onEnd)
+            onEnd(0, 0, QString(), why);
         return 2;
     }
 
@@ -206,5 +209,7 @@ int runBatchMode(int &, char **argv, const CommandLineRequest &request)
                        [&] { QCoro::connect(converter.convert(request.paths), &converter, end); });
     const int status = QCoreApplication::exec();
     writeResourceReport();
+    if (onEnd)
+        onEnd(converter.converted(), converter.failed(), *folderText, QString());
     return status;
 }

@@ -23,6 +23,8 @@ enum class OptionId
     Jobs,
     Lossless,
     Vector,
+    NewWindow,
+    Notify,
 };
 
 // An option with a value takes it as "--name=VALUE", "-xVALUE" or from the
@@ -45,6 +47,8 @@ constexpr Option Options[] = {
     {OptionId::Jobs, u"--jobs", u"-j", true},
     {OptionId::Lossless, u"--lossless", nullptr, false},
     {OptionId::Vector, u"--vector", nullptr, false},
+    {OptionId::NewWindow, u"--new-window", nullptr, false},
+    {OptionId::Notify, u"--notify", nullptr, false},
 };
 
 const Option *optionNamed(QStringView name)
@@ -152,6 +156,12 @@ CommandLineRequest parseCommandLine(const QStringList &arguments)
         case OptionId::Vector:
             request.vector = true;
             break;
+        case OptionId::NewWindow:
+            request.newWindow = true;
+            break;
+        case OptionId::Notify:
+            request.notify = true;
+            break;
         default:
             if (QString why = takeValue(request, option->id, name, value);
                 error.isEmpty() && !why.isEmpty())
@@ -165,14 +175,22 @@ CommandLineRequest parseCommandLine(const QStringList &arguments)
             help ? CommandLineRequest::Action::Help : CommandLineRequest::Action::Version;
         return asked;
     }
-    if (!convert)
-        return {};
+    // The window takes the paths alone: an option of the command line's means
+    // nothing to it, and a word it does not know may be Qt's.
+    if (!convert) {
+        CommandLineRequest window;
+        window.paths = request.paths;
+        window.newWindow = request.newWindow;
+        return window;
+    }
     if (error.isEmpty() && request.paths.isEmpty())
         error = u"no files or folders to convert"_s;
     if (!error.isEmpty()) {
         CommandLineRequest refused;
         refused.action = CommandLineRequest::Action::UsageError;
         refused.error = error;
+        // Started from a menu there is no terminal to read the error on.
+        refused.notify = request.notify;
         return refused;
     }
     request.action = CommandLineRequest::Action::Convert;
@@ -214,10 +232,14 @@ WorkerCount workersFor(int asked, int entries, int processors)
 
 QString usageText()
 {
-    return u"Usage: pressling [--convert [--output FOLDER] [OPTION]... [--] PATH...]\n"
+    return u"Usage: pressling [--new-window] [--] [PATH]...\n"
+           "  or:  pressling --convert [--output FOLDER] [OPTION]... [--] PATH...\n"
            "\n"
-           "Without options, opens the Pressling window.\n"
+           "Without --convert, opens the Pressling window with the PATHs in its list (a\n"
+           "folder with the *.eps files of its whole tree). When a window is open already,\n"
+           "the PATHs go to its list and it comes to the front.\n"
            "\n"
+           "  --new-window       open a window of its own even when one is open\n"
            "  --convert          convert the given EPS files to PDF without a window\n"
            "  -o, --output DIR   write the PDF files into DIR (default: the output folder\n"
            "                     last chosen in the window)\n"
@@ -231,6 +253,8 @@ QString usageText()
            "                     more than the files, nor four per processor)\n"
            "  --vector           keep the figure's vector graphics, text and fonts instead\n"
            "                     of rendering it (smallest files, searchable text)\n"
+           "  --notify           say how the run went in a desktop notification at its end\n"
+           "                     (for a file manager's \"Convert to PDF\")\n"
            "  --                 end of the options: every later argument is a PATH, even\n"
            "                     one that begins with \"-\"\n"
            "  -h, --help         show this help and exit\n"

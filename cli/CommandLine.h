@@ -22,7 +22,14 @@ struct CommandLineRequest
 
     Action action = Action::Window;
     QString outputFolder; // empty: the stored output folder
+    // For the window, the files and folders it lists; for --convert, those
+    // it converts.
     QStringList paths;
+    // The window opens beside one already open instead of handing it the
+    // paths.
+    bool newWindow = false;
+    // --convert ends with a desktop notification saying how the run went.
+    bool notify = false;
     QString error;
     int jobs = 0; // workers converting at once; 0: one per processor the run may use
 

@@ -1,21 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "app/MainWindow.h"
-#include "app/SystemPrinter.h"
-#include "app/WidgetDialogs.h"
+#include "app/DesktopNotification.h"
+#include "app/RunEndNotice.h"
 #include "cli/BatchMode.h"
 #include "cli/CommandLine.h"
-#include "convert/PrivatePipeline.h"
 #include "keystore/Display.h"
-#include "keystore/PrinterPreferences.h"
 #include "keystore/UserFolders.h"
-#include "platform/SystemServices.h"
+#include "WindowMode.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <QApplication>
-#include <utility>
+#include <QFileInfo>
+#include <QGuiApplication>
 
 namespace {
 
@@ -25,6 +20,41 @@ QStringList argumentsAfterProgram(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     return arguments;
+}
+
+// A run started from a file manager ("Convert to PDF") has no terminal to
+// write to: its end is said on the desktop.
+void notifyBatchEnd(int converted, int failed, const QString &outputFolder, const QString &refusal)
+{
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.pressling.Pressling"));
+    DesktopNotification notification;
+    if (!refusal.isEmpty()) {
+        notification.show(QStringLiteral("Nothing converted"), refusal, false);
+        notification.waitUntilShown();
+        return;
+    }
+    const QString folder =
+        outputFolder.endsWith(u'/') ? outputFolder : QFileInfo(outputFolder).absolutePath();
+    notification.show(RunEndNotice::summary(converted, converted + failed, failed),
+                      QStringLiteral("PDF files in %1").arg(folder), false);
+    notification.waitUntilShown();
+}
+
+// As above, for a run refused before it started ("Convert to PDF" chosen
+// with no file selected).
+void notifyRefusal(char *program, const QString &why)
+{
+    // Qt gets none of the user's arguments, as in a run.
+    static char platformOption[] = "-platform";
+    static char offscreen[] = "offscreen";
+    int qtArgc = 3;
+    char *qtArgv[] = {program, platformOption, offscreen, nullptr};
+    QGuiApplication app(qtArgc, qtArgv);
+    QGuiApplication::setApplicationName(QStringLiteral("Pressling"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.pressling.Pressling"));
+    DesktopNotification notification;
+    notification.show(QStringLiteral("Nothing converted"), why, false);
+    notification.waitUntilShown();
 }
 
 } // namespace
@@ -50,9 +80,12 @@ int main(int argc, char *argv[])
     case CommandLineRequest::Action::UsageError:
         std::fprintf(stderr, "pressling: %s\nTry 'pressling --help' for more information.\n",
                      qPrintable(request.error));
+        if (request.notify)
+            notifyRefusal(argv[0], request.error);
         return 2;
     case CommandLineRequest::Action::Convert:
-        return runBatchMode(argc, argv, request);
+        return runBatchMode(argc, argv, request,
+                            request.notify ? BatchEnded(notifyBatchEnd) : BatchEnded());
     case CommandLineRequest::Action::Window:
         break;
     }
@@ -63,27 +96,5 @@ int main(int argc, char *argv[])
                    stderr);
         return 1;
     }
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Pressling"));
-    QApplication::setApplicationVersion(QStringLiteral(PRESSLING_VERSION));
-    // Lets a task bar match the window to its menu entry and icon: the id is
-    // the desktop file's name (Wayland); on X11 the entry names our class.
-    QGuiApplication::setDesktopFileName(QStringLiteral("example.pressling.Pressling"));
-
-    auto dialogs = std::make_unique<WidgetDialogs>();
-    WidgetDialogs &widgetDialogs = *dialogs;
-    SystemServices services(std::move(dialogs), systemPrintService());
-    // Each run has a folder of its own and reads the printer's preferences
-    // as it starts: another window or a command-line run may convert beside
-    // it, and a preference changed while it works is for the next run.
-    const Platform &system = services.platform();
-    MainWindow window(system, [&system] {
-        return std::make_unique<PrivatePipeline>(system,
-                                                 PrinterPreferences::read(*system.registry));
-    });
-    widgetDialogs.setFolderStart([&window] { return window.outputFolderText(); });
-    widgetDialogs.setFilesStart([&window] { return window.lastAddedFolder(); });
-    window.load();
-    window.show();
-    return app.exec();
+    return runWindowMode(argc, argv);
 }

@@ -18,7 +18,9 @@ PACKAGES=(
   poppler-utils parallel
   # Tests only: checking the package, its manual pages, its software-centre
   # metadata and its bash completion as a Debian system would.
-  lintian man-db appstream bash-completion
+  lintian man-db appstream bash-completion desktop-file-utils
+  # Tests only: a private session bus for the desktop notices.
+  dbus-daemon
   # Tests only: the producers whose EPS files make the test corpus (groff-base
   # and libtk8.6's shipped figures too).
   gnuplot-nox python3-matplotlib graphviz fig2dev groff-base libtk8.6

@@ -48,12 +48,13 @@ _pressling()
         esac
     done
 
-    if [[ -z $convert ]]; then
-        # Without --convert the window opens and takes no paths.
-        mapfile -t COMPREPLY < <(compgen -W '--convert --help --version' -- "$cur")
+    if [[ -z $convert && $cur == -* ]]; then
+        # Without --convert the window opens, with the paths in its list.
+        mapfile -t COMPREPLY < <(compgen -W '--convert --new-window --help --version
+            --' -- "$cur")
     elif [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--output= --page= --lossless
-            --resolution= --jobs= --vector --' -- "$cur")
+            --resolution= --jobs= --vector --notify --' -- "$cur")
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
     else
         _pressling_paths

@@ -43,7 +43,7 @@ if [ "$with_script" = 1 ]; then
   [ -x "$app/ps/eps2jpg.sh" ] || fail "no ps/eps2jpg.sh in $appdir"
 fi
 [ -x "$prefix/$bindir/pressling" ] || fail "no launcher in $bindir"
-grep -qx 'Exec=pressling' "$prefix/$datadir/applications/example.pressling.Pressling.desktop" ||
+grep -qx 'Exec=pressling %F' "$prefix/$datadir/applications/example.pressling.Pressling.desktop" ||
   fail "no menu entry starting pressling"
 grep -qx 'Icon=pressling' "$prefix/$datadir/applications/example.pressling.Pressling.desktop" ||
   fail "the menu entry names no icon"

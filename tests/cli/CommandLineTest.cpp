@@ -83,6 +83,17 @@ TEST(CommandLine, afterTheDoubleDashEveryArgumentIsAPath)
     EXPECT_EQ(request.jobs, 0);
 }
 
+TEST(CommandLine, theWindowTakesThePathsAndWhetherToOpenBesideTheOneOpen)
+{
+    const auto window = parse({"a.eps", "--new-window", "figs", "--", "--convert", "-x.eps"});
+    EXPECT_EQ(window.action, Action::Window);
+    EXPECT_TRUE(window.newWindow);
+    EXPECT_EQ(window.paths, (QStringList{u"a.eps"_s, u"figs"_s, u"--convert"_s, u"-x.eps"_s}));
+    EXPECT_FALSE(parse({"a.eps"}).newWindow);
+    EXPECT_TRUE(parse({"--convert", "--notify", "a.eps"}).notify);
+    EXPECT_FALSE(parse({"--convert", "a.eps"}).notify);
+}
+
 TEST(CommandLine, jobsInEveryForm)
 {
     EXPECT_EQ(parse({"--convert", "a.eps"}).jobs, 0);

@@ -51,7 +51,9 @@ while IFS='|' read -r line wanted unwanted; do
     fi
   done
 done <<'CASES'
-pressling |--convert --help --version|a.eps
+pressling -|--convert --new-window --help --version|a.eps --notify
+pressling |a.eps B.EPS figs notes|readme.txt --convert
+pressling --new-window a.eps |B.EPS figs|readme.txt
 pressling --convert --page |paper figure|a.eps --vector
 pressling --convert --page fi|figure|paper
 pressling --convert --page=|paper figure|
@@ -61,6 +63,8 @@ pressling --convert |a.eps B.EPS figs notes|readme.txt
 pressling --convert a.eps |B.EPS figs|readme.txt
 pressling --convert notes/|notes/todo.txt|
 pressling --convert -- -|-dash.eps|--vector
+pressling -- -|-dash.eps|--convert
+pressling --convert -|--notify --vector|--new-window
 CASES
 
 # What --help lists, the completion offers.
