@@ -8,11 +8,13 @@
 #include "support/Wait.h"
 
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -443,6 +445,63 @@ TEST_F(BatchModeTest, aClosedTerminalEndsTheRunWithNothingLeft)
     EXPECT_EQ(processesWorkingIn(runtime), QStringList());
     EXPECT_EQ(processesBelow(app.path()), QStringList());
     EXPECT_EQ(runFolders(runtime), QStringList());
+}
+
+// Killed outright, the program runs no handler of its own: whatever it
+// started must go by itself, with no one left to stop it. Two seconds,
+// not the time limit of a script or a job.
+TEST_F(BatchModeTest, killedOutrightItLeavesNothingRunningWithinTwoSeconds)
+{
+    ASSERT_TRUE(writeFile(work.filePath(u"slow.eps"_s), SlowFigure));
+    for (const QString &file : {u"pressling-gs-worker"_s, u"pressling-gs-client"_s})
+        ASSERT_NO_FATAL_FAILURE(app.addShipped(file));
+    // A printer that keeps the job until the test ends.
+    TestAppFolder printing;
+    ASSERT_TRUE(printing.isValid());
+    for (const QString &file : QStringList{u"pressling"_s} + ShippedScript)
+        ASSERT_NO_FATAL_FAILURE(printing.addShipped(file));
+    ASSERT_TRUE(writeFile(printing.filePath(u"quillmark-pdf-writer"_s),
+                          "#!/bin/sh\ntouch \"$MARKS/printing\"\nexec sleep 300\n", true));
+    extraEnvironment = {{u"MARKS"_s, work.path()}};
+    const auto running = [&](const QString &appFolder) {
+        return processesBelow(appFolder) + processesBelow(home.path());
+    };
+    const auto anyLine = [&](const QString &appFolder, const QString &start) {
+        return !running(appFolder).filter(QRegularExpression(u"(^|/)"_s + start)).isEmpty();
+    };
+    const struct
+    {
+        const char *name;
+        const char *worker;
+        QString appFolder;
+        QString input;
+        std::function<bool()> busy;
+    } table[] = {
+        {"Ghostscript for each file", "off", app.path(), u"slow.eps"_s,
+         [&] { return anyLine(app.path(), u"gs "_s); }},
+        // The worker and its job, which is a copy of the worker.
+        {"the worker's job", "", app.path(), u"slow.eps"_s,
+         [&] {
+             return running(app.path()).filter(u"pressling-gs-worker"_s).size() >= 2 &&
+                    anyLine(app.path(), u"pressling-gs-client "_s);
+         }},
+        {"the printer program", "off", printing.path(), u"figures/chart.eps"_s,
+         [&] { return QFile::exists(work.filePath(u"printing"_s)); }},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.name);
+        extraEnvironment[u"PRESSLING_GS_WORKER"_s] = QString::fromLatin1(row.worker);
+        QProcess process;
+        start(process, {u"--convert"_s, u"-o"_s, work.filePath(u"out"_s), work.filePath(row.input)},
+              row.appFolder);
+        ASSERT_TRUE(process.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor(row.busy, 60000))
+            << running(row.appFolder).join(u'\n').toStdString();
+        process.kill();
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return running(row.appFolder).isEmpty(); }, 2000))
+            << "left running: " << running(row.appFolder).join(u'\n').toStdString();
+    }
 }
 
 TEST_F(BatchModeTest, resultsThatCannotBeWrittenEndTheRunAtOnceWithNothingLeft)

@@ -134,6 +134,33 @@ TEST_F(ConversionRunTest, failingStageStepIsReportedAndTheRunGoesOn)
     EXPECT_EQ(dialogs.shown.back().style, Dialogs::BoxStyle::Information);
 }
 
+// A step that failed on the way still leaves a page, and the printer
+// prints it: the entry is reported, so it is not converted, and the count
+// and the marks say so.
+TEST_F(ConversionRunTest, anEntryWithAReportedFailureIsNeverCountedConverted)
+{
+    auto run = makeRun();
+    rasteriser.behaviour = [](QString input, ErrorTrap &trap) -> QCoro::Task<bool> {
+        if (input.contains(u"bad"_s))
+            co_await trap.fail(144, u"Permission denied"_s);
+        co_return true;
+    };
+    list.addMany({u"/eps/bad.eps"_s, u"/eps/good.eps"_s});
+    std::vector<EntryResult> results;
+    QObject::connect(run.get(), &ConversionRun::entryFinished,
+                     [&](const EntryResult &r) { results.push_back(r); });
+    finish(run->startConverting());
+
+    EXPECT_EQ(printer.printed, (QStringList{u"/out/bad.pdf"_s, u"/out/good.pdf"_s}));
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_FALSE(results[0].converted);
+    EXPECT_EQ(results[0].failedStep, 144);
+    EXPECT_TRUE(results[1].converted);
+    EXPECT_EQ(
+        dialogs.messages().constLast(),
+        u"Converted 1 of 2 files.\r\rThese files got no PDF:\r/eps/bad.eps - Permission denied"_s);
+}
+
 TEST_F(ConversionRunTest, entryWithoutImageMakesNoPdfAndNoErrorBox)
 {
     auto run = makeRun();

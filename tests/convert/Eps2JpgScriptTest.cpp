@@ -14,6 +14,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <random>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,6 +158,9 @@ protected:
     void usePage(const QByteArray &points) { paper = points; }
 
     // One of the printer's options, as its preferences store it; null: not set.
+    // See PaintingWay below.
+    void paintOneWay(int way);
+
     void useOption(const QString &name, const QString &value)
     {
         options.insert(name, value.isNull() ? QString() : value);
@@ -683,7 +688,30 @@ QByteArray pamPixel(const QByteArray &pam, int x, int y)
     return pam.mid(end + 7 + (qsizetype(y) * width.captured(1).toInt() + x) * 4, 4);
 }
 
-TEST_F(Eps2JpgScriptTest, everyWayOfPaintingInCmykKeepsCmykPagesAndRgbKeepsRgb)
+// The ways PostScript paints in a colour space, by the names of their cases.
+const char *const PaintingWays[] = {"aColour",           "aSeparation",  "deviceN",
+                                    "anIndexedSpace",    "anIccProfile", "colorimage",
+                                    "anImageDictionary", "aShading",     "aPattern"};
+
+// Each way, its figure in CMYK and its RGB twin, each as a JPEG page and a
+// lossless one: a case per way, so each shows on its own and they share
+// the cores.
+class PaintingWay : public Eps2JpgScriptTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(PaintingWay, keepsACmykPageForCmykAndAnRgbPageForItsRgbTwin)
+{
+    paintOneWay(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Eps2JpgScriptTest, PaintingWay,
+                         ::testing::Range(0, int(std::size(PaintingWays))),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::string(PaintingWays[info.param]);
+                         });
+
+void Eps2JpgScriptTest::paintOneWay(int way)
 {
     // Each figure paints its whole box red: C0 M1 Y1 K0 in CMYK, 1 0 0 in
     // RGB, one way PostScript paints in a space a line.
@@ -737,32 +765,32 @@ TEST_F(Eps2JpgScriptTest, everyWayOfPaintingInCmykKeepsCmykPagesAndRgbKeepsRgb)
     };
     useOption(PdfWriterKey::Page, u"figure"_s);
     useOption(PdfWriterKey::Resolution, u"72"_s);
-    for (const auto &c : cases) {
-        for (const bool cmyk : {true, false}) {
+    static_assert(sizeof(cases) / sizeof(cases[0]) == std::size(PaintingWays));
+    const auto &c = cases[way];
+    for (const bool cmyk : {true, false}) {
+        for (const Format &format : {Jpeg, Png}) {
             const QByteArray eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 40 40\n"
                                    "%%EndComments\n" +
                                    (cmyk ? c.cmyk : c.rgb) + "\nshowpage\n";
-            for (const Format &format : {Jpeg, Png}) {
-                SCOPED_TRACE(
-                    QByteArray(format.name + (cmyk ? " CMYK: " : " RGB: ") + c.what).constData());
-                const Outcome outcome = run(eps, format);
-                expectContract(outcome, format);
-                ASSERT_EQ(outcome.status, 0) << outcome.errorLine.toStdString();
-                if (format.name == "jpeg") {
-                    EXPECT_EQ(jpegComponents(outcome.imageBytes), cmyk ? 4 : 3);
-                    const QColor patch = outcome.image.pixelColor(20, 20);
-                    EXPECT_NEAR(patch.red(), 255, 40);
-                    EXPECT_NEAR(patch.green(), 0, 40);
-                    EXPECT_NEAR(patch.blue(), 0, 40);
-                    continue;
-                }
-                EXPECT_EQ(outcome.pages, QStringList{cmyk ? Pam : Png.file});
-                if (cmyk) {
-                    const QByteArray inks = pamPixel(outcome.imageBytes, 20, 20);
-                    EXPECT_EQ(inks, QByteArray("\x00\xff\xff\x00", 4)) << inks.toHex().constData();
-                } else {
-                    EXPECT_EQ(outcome.image.pixel(20, 20), qRgb(255, 0, 0));
-                }
+            SCOPED_TRACE(
+                QByteArray(format.name + (cmyk ? " CMYK: " : " RGB: ") + c.what).constData());
+            const Outcome outcome = run(eps, format);
+            expectContract(outcome, format);
+            ASSERT_EQ(outcome.status, 0) << outcome.errorLine.toStdString();
+            if (format.name == "jpeg") {
+                EXPECT_EQ(jpegComponents(outcome.imageBytes), cmyk ? 4 : 3);
+                const QColor patch = outcome.image.pixelColor(20, 20);
+                EXPECT_NEAR(patch.red(), 255, 40);
+                EXPECT_NEAR(patch.green(), 0, 40);
+                EXPECT_NEAR(patch.blue(), 0, 40);
+                continue;
+            }
+            EXPECT_EQ(outcome.pages, QStringList{cmyk ? Pam : Png.file});
+            if (cmyk) {
+                const QByteArray inks = pamPixel(outcome.imageBytes, 20, 20);
+                EXPECT_EQ(inks, QByteArray("\x00\xff\xff\x00", 4)) << inks.toHex().constData();
+            } else {
+                EXPECT_EQ(outcome.image.pixel(20, 20), qRgb(255, 0, 0));
             }
         }
     }

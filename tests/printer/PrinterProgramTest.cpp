@@ -9,16 +9,20 @@
 #include "support/TestImages.h"
 #include "support/Wait.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <QCoro/QCoroProcess>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLibrary>
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QTest>
@@ -75,20 +79,55 @@ QByteArray compressedRowsOf(const QByteArray &png)
     return rows;
 }
 
-// The JPEG without its APP2 "ICC_PROFILE" segments: what a PDF of a CMYK
-// JPEG carries.
-QByteArray withoutProfile(const QByteArray &jpeg)
+// The JPEG without the segments of `marker` whose data begins with `tag`.
+QByteArray withoutSegments(const QByteArray &jpeg, char marker, const QByteArray &tag)
 {
     QByteArray kept = jpeg.first(2);
     for (qsizetype at = 2; at + 4 <= jpeg.size();) {
         const auto length = qFromBigEndian<quint16>(jpeg.constData() + at + 2);
         if (jpeg[at + 1] == char(0xDA))
             return kept + jpeg.sliced(at);
-        if (jpeg[at + 1] != char(0xE2) || jpeg.mid(at + 4, 12) != QByteArray("ICC_PROFILE", 12))
+        if (jpeg[at + 1] != marker || jpeg.mid(at + 4, tag.size()) != tag)
             kept += jpeg.mid(at, 2 + length);
         at += 2 + length;
     }
     return kept;
+}
+
+// The JPEG without its APP2 "ICC_PROFILE" segments: what a PDF of a CMYK
+// JPEG carries.
+QByteArray withoutProfile(const QByteArray &jpeg)
+{
+    return withoutSegments(jpeg, char(0xE2), QByteArray("ICC_PROFILE", 12));
+}
+
+// The dates a PDF gives for itself: its information dictionary's creation
+// and modification dates, and the XMP's three.
+struct PdfDates
+{
+    QStringList info;
+    QStringList xmp;
+};
+
+PdfDates datesOf(const QString &path)
+{
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(path).constData());
+    PdfDates dates;
+    QPDFObjectHandle info = pdf.getTrailer().getKey("/Info");
+    for (const char *key : {"/CreationDate", "/ModDate"})
+        if (QPDFObjectHandle date = info.getKey(key); date.isString())
+            dates.info.append(QString::fromStdString(date.getUTF8Value()));
+    QPDFObjectHandle metadata = pdf.getRoot().getKey("/Metadata");
+    if (metadata.isStream()) {
+        const auto data = metadata.getStreamData(qpdf_dl_all);
+        const QString xmp = QString::fromUtf8(reinterpret_cast<const char *>(data->getBuffer()),
+                                              qsizetype(data->getSize()));
+        static const QRegularExpression element(u"<xmp:\\w+Date>([^<]*)<"_s);
+        for (const auto &match : element.globalMatch(xmp))
+            dates.xmp.append(match.captured(1));
+    }
+    return dates;
 }
 
 class PrinterProgramTest : public ::testing::Test
@@ -157,6 +196,20 @@ protected:
                                       u"1 0 0 0 setcmykcolor 0 0 36 36 rectfill showpage"_s));
     }
 
+    // The same picture as most other programs write a CMYK JPEG: its values
+    // as they are, with no Adobe marker. Ghostscript stores the inverse of
+    // what is painted, so the inverse is painted and the marker taken out.
+    QByteArray plainCmykJpeg()
+    {
+        const QByteArray inverted = contentsOf(ghostscript(
+            u"plain.jpg"_s,
+            {u"-sDEVICE=jpegcmyk"_s, u"-r20"_s, u"-dDEVICEWIDTHPOINTS=72"_s,
+             u"-dDEVICEHEIGHTPOINTS=36"_s},
+            u"0 1 1 1 setcmykcolor 0 0 36 36 rectfill 1 1 1 1 setcmykcolor 36 0 36 36 rectfill "
+            u"showpage"_s));
+        return withoutSegments(withoutProfile(inverted), char(0xEE), "Adobe");
+    }
+
     // A one-page PDF of 200 x 100 points with a line of text, as Ghostscript
     // distils a figure; `marks` go before the page is drawn.
     QString figurePdf(const QString &name, const QString &marks = QString())
@@ -207,34 +260,81 @@ TEST_F(PrinterProgramTest, aJpegGoesIntoThePdfByteForByte)
 
 TEST_F(PrinterProgramTest, aCmykJpegShowsItsColoursNotTheirInverseWithoutItsProfile)
 {
-    const QByteArray jpeg = cmykJpeg();
-    ASSERT_TRUE(jpeg.contains("ICC_PROFILE"));
-    ASSERT_EQ(print({u"--image"_s, placeImage(jpeg)}).status, 0);
-    // Ghostscript's CMYK profile, five times the picture, is left out; the
-    // picture itself is the file's.
-    const PdfFacts facts = PdfFacts::read(output);
-    ASSERT_TRUE(facts.readable) << facts.error.toStdString();
-    EXPECT_EQ(facts.colourSpace, QByteArray("/DeviceCMYK"));
-    EXPECT_PRED_FORMAT2(sameBytes, facts.rawData, withoutProfile(jpeg));
-    EXPECT_LT(facts.rawData.size(), jpeg.size() - 100000);
+    const QByteArray adobe = cmykJpeg();
+    ASSERT_TRUE(adobe.contains("ICC_PROFILE"));
+    const QByteArray plain = plainCmykJpeg();
+    ASSERT_FALSE(plain.contains("Adobe"));
+    const struct
+    {
+        const char *kind;
+        QByteArray jpeg;
+        QList<double> decode;
+    } table[] = {
+        {"with Adobe's marker, inverted", adobe, {1, 0, 1, 0, 1, 0, 1, 0}},
+        {"without a marker, as it is", plain, {}},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.kind);
+        ASSERT_EQ(print({u"--image"_s, placeImage(row.jpeg)}).status, 0);
+        // Ghostscript's CMYK profile, five times the picture, is left out;
+        // the picture itself is the file's.
+        const PdfFacts facts = PdfFacts::read(output);
+        ASSERT_TRUE(facts.readable) << facts.error.toStdString();
+        EXPECT_EQ(facts.colourSpace, QByteArray("/DeviceCMYK"));
+        EXPECT_EQ(facts.decode, row.decode);
+        EXPECT_PRED_FORMAT2(sameBytes, facts.rawData, withoutProfile(row.jpeg));
+        EXPECT_LT(facts.rawData.size(), adobe.size() - 100000);
 
-    const QString rendered = folder.filePath(u"rendered.ppm"_s);
-    const Ran ran =
-        finish(run(u"gs"_s,
-                   {u"-q"_s, u"-dSAFER"_s, u"-dBATCH"_s, u"-dNOPAUSE"_s, u"-sDEVICE=ppmraw"_s,
-                    u"-r10"_s, u"-sOutputFile="_s + rendered, output},
-                   QProcessEnvironment::systemEnvironment()));
-    ASSERT_EQ(ran.status, 0) << ran.complaint.toStdString();
-    const QImage page(rendered);
-    ASSERT_FALSE(page.isNull());
-    const QColor cyan = page.pixelColor(page.width() / 4, page.height() / 2);
-    const QColor white = page.pixelColor(page.width() * 3 / 4, page.height() / 2);
-    EXPECT_LT(cyan.red(), 100);
-    EXPECT_GT(cyan.green(), 120);
-    EXPECT_GT(cyan.blue(), 180);
-    EXPECT_GT(white.red(), 230);
-    EXPECT_GT(white.green(), 230);
-    EXPECT_GT(white.blue(), 230);
+        const QString rendered = folder.filePath(u"rendered.ppm"_s);
+        const Ran ran =
+            finish(run(u"gs"_s,
+                       {u"-q"_s, u"-dSAFER"_s, u"-dBATCH"_s, u"-dNOPAUSE"_s, u"-sDEVICE=ppmraw"_s,
+                        u"-r10"_s, u"-sOutputFile="_s + rendered, output},
+                       QProcessEnvironment::systemEnvironment()));
+        ASSERT_EQ(ran.status, 0) << ran.complaint.toStdString();
+        const QImage page(rendered);
+        ASSERT_FALSE(page.isNull());
+        const QColor cyan = page.pixelColor(page.width() / 4, page.height() / 2);
+        const QColor white = page.pixelColor(page.width() * 3 / 4, page.height() / 2);
+        EXPECT_LT(cyan.red(), 100) << cyan.name().toStdString();
+        EXPECT_GT(cyan.green(), 120) << cyan.name().toStdString();
+        EXPECT_GT(cyan.blue(), 180) << cyan.name().toStdString();
+        EXPECT_GT(white.red(), 230) << white.name().toStdString();
+        EXPECT_GT(white.green(), 230) << white.name().toStdString();
+        EXPECT_GT(white.blue(), 230) << white.name().toStdString();
+    }
+}
+
+// SOURCE_DATE_EPOCH, when set, is the moment every date of the PDF gives,
+// so a build of documents is the same each time; without it the PDF is
+// dated when it was made.
+TEST_F(PrinterProgramTest, thePdfsDatesAreSourceDateEpochWhenSetAndNowOtherwise)
+{
+    const QString image = placeImage(TestImages::jpeg({30, 20}, Qt::gray, true));
+    for (const bool set : {true, false}) {
+        SCOPED_TRACE(set ? "SOURCE_DATE_EPOCH=1700000000" : "no SOURCE_DATE_EPOCH");
+        environment.remove(u"SOURCE_DATE_EPOCH"_s);
+        if (set)
+            environment.insert(u"SOURCE_DATE_EPOCH"_s, u"1700000000"_s);
+        ASSERT_EQ(print({u"--image"_s, image}).status, 0);
+        const QDateTime expected = set ? QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)
+                                       : QDateTime::currentDateTimeUtc();
+        const qint64 slack = set ? 0 : 24 * 3600;
+        const PdfDates dates = datesOf(output);
+        EXPECT_EQ(dates.info.size(), 2) << "CreationDate and ModDate";
+        EXPECT_EQ(dates.xmp.size(), 3) << "CreateDate, ModifyDate and MetadataDate";
+        for (const QString &text : dates.info) {
+            QDateTime date = QDateTime::fromString(text, u"'D:'yyyyMMddHHmmss'Z'"_s);
+            date.setTimeSpec(Qt::UTC);
+            EXPECT_TRUE(date.isValid() && std::llabs(date.secsTo(expected)) <= slack)
+                << text.toStdString();
+        }
+        for (const QString &text : dates.xmp) {
+            const QDateTime date = QDateTime::fromString(text, Qt::ISODate);
+            EXPECT_TRUE(date.isValid() && std::llabs(date.secsTo(expected)) <= slack)
+                << text.toStdString();
+        }
+    }
 }
 
 TEST_F(PrinterProgramTest, anyOtherImageIsEmbeddedLosslessly)

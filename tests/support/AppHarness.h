@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "app/EntryStateModel.h"
 #include "app/MainWindow.h"
 #include "support/FakeClock.h"
 #include "support/FakeDialogs.h"
@@ -11,8 +12,18 @@
 #include "support/FakeStages.h"
 #include "support/TestAppFolder.h"
 
+#include <iterator>
 #include <memory>
+#include <ostream>
 #include <QTest>
+
+// A row's mark by its name in a failure, not as the bytes of a number.
+inline void PrintTo(EntryStateModel::State state, std::ostream *out)
+{
+    static const char *const names[] = {"None", "Waiting", "Converting", "Converted", "Failed"};
+    const auto at = static_cast<std::size_t>(state);
+    *out << "State::" << (at < std::size(names) ? names[at] : "?");
+}
 
 // The main window over fakes of every service and a temporary application
 // folder. Tests arrange the folder and the fakes, then build or start it.

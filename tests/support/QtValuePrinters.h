@@ -4,17 +4,18 @@
 
 // How GoogleTest shows Qt's values in a failure: as text, not as the bytes
 // of the object. The build puts this before every test file (see
-// tests/CMakeLists.txt), so a failure reads the same in every test.
+// tests/support/CMakeLists.txt, and tests/gsworker/ for the worker's tests,
+// which stand apart), so a failure reads the same in every test.
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <QByteArray>
-#include <QColor>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <QStringBuilder>
 #include <QStringList>
+#include <QVariant>
 
 inline void PrintTo(const QString &text, std::ostream *out)
 {
@@ -78,10 +79,15 @@ inline void PrintTo(const QSize &size, std::ostream *out)
     *out << size.width() << " x " << size.height() << " px";
 }
 
+// Colours where the test links Qt's GUI module (the worker's tests do not).
+#ifdef QT_GUI_LIB
+#include <QColor>
+
 inline void PrintTo(const QColor &colour, std::ostream *out)
 {
     *out << colour.name(QColor::HexArgb).toStdString();
 }
+#endif
 
 // A long list by its length and its first and last few texts.
 inline void PrintTo(const QStringList &texts, std::ostream *out)
@@ -100,4 +106,12 @@ inline void PrintTo(const QStringList &texts, std::ostream *out)
         PrintTo(texts[i], out);
     }
     *out << (texts.isEmpty() ? "}" : " }");
+}
+
+// A variant as its type and the text it holds (a row's state, a setting).
+inline void PrintTo(const QVariant &value, std::ostream *out)
+{
+    *out << (value.isValid() ? value.typeName() : "invalid") << '(';
+    PrintTo(value.toString(), out);
+    *out << ')';
 }
