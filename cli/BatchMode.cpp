@@ -6,6 +6,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ConsoleDialogs.h"
 #include "cli/StopSignal.h"
+#include "convert/GsWorker.h"
 #include "convert/OutputFolderCheck.h"
 #include "convert/PrivatePipeline.h"
 #include "core/OutputFolderSetting.h"
@@ -152,10 +153,13 @@ int runBatchMode(int &, char **argv, const CommandLineRequest &request, const Ba
         const WorkerCount count = workersFor(request.jobs, entries, defaultJobs());
         if (!count.note.isEmpty())
             errors << "pressling: " << count.note << Qt::endl;
+        // A build system's one figure per run gains nothing from a warm
+        // Ghostscript, which starts as slowly as gs itself.
+        const bool warm = GsWorker::worthStarting(entries, count.workers);
         QList<ConversionStages> stages;
         for (int i = 0; i < count.workers; ++i) {
             pipelines.push_back(
-                std::make_unique<PrivatePipeline>(system, preferences, sayGsRunsItself));
+                std::make_unique<PrivatePipeline>(system, preferences, sayGsRunsItself, warm));
             if (const QString notice = pipelines.back()->notice(); i == 0 && !notice.isEmpty())
                 errors << "pressling: " << notice << Qt::endl;
             if (const QString why = pipelines.back()->error(); !why.isEmpty()) {

@@ -18,10 +18,11 @@ namespace {
 ScriptRasteriserOptions installedScript(const Platform &platform,
                                         const ConversionPipeline::Folders &folders,
                                         const PrinterPreferences &preferences,
-                                        std::function<void(const QString &)> gsWorkerUnavailable)
+                                        std::function<void(const QString &)> gsWorkerUnavailable,
+                                        bool warmGhostscript)
 {
     ScriptRasteriserOptions options;
-    if (!GsWorker::switchedOff())
+    if (warmGhostscript && !GsWorker::switchedOff())
         options.gsWorkerFolder = platform.applicationFolder;
     options.gsWorkerUnavailable = std::move(gsWorkerUnavailable);
     options.applicationFolder = platform.applicationFolder;
@@ -49,9 +50,10 @@ std::unique_ptr<PdfPrinterStage> pdfPrinter(PdfPrinterStage::Parts parts)
 
 ConversionPipeline::ConversionPipeline(const Platform &platform, Folders folders,
                                        PrinterPreferences preferences,
-                                       std::function<void(const QString &)> gsWorkerUnavailable)
-    : m_rasteriser(std::make_unique<ScriptRasteriserStage>(
-          installedScript(platform, folders, preferences, std::move(gsWorkerUnavailable))))
+                                       std::function<void(const QString &)> gsWorkerUnavailable,
+                                       bool warmGhostscript)
+    : m_rasteriser(std::make_unique<ScriptRasteriserStage>(installedScript(
+          platform, folders, preferences, std::move(gsWorkerUnavailable), warmGhostscript)))
 {
     m_printer =
         pdfPrinter(PdfPrinterStage::Parts{*platform.registry, *platform.printers, preferences});

@@ -28,9 +28,11 @@ public:
 
     // `preferences`: the printer's, read once for the whole run.
     // `gsWorkerUnavailable` hears why the script runs gs itself when the
-    // warm Ghostscript beside the program cannot be had.
+    // warm Ghostscript beside the program cannot be had. `warmGhostscript`
+    // false: the script starts gs for each file, with no worker at all.
     ConversionPipeline(const Platform &platform, Folders folders, PrinterPreferences preferences,
-                       std::function<void(const QString &)> gsWorkerUnavailable = {});
+                       std::function<void(const QString &)> gsWorkerUnavailable = {},
+                       bool warmGhostscript = true);
     ~ConversionPipeline();
 
     ConversionStages stages() const;

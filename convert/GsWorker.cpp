@@ -41,6 +41,13 @@ bool GsWorker::switchedOff()
     return qEnvironmentVariable("PRESSLING_GS_WORKER") == u"off"_s;
 }
 
+bool GsWorker::worthStarting(qsizetype entries, int converters)
+{
+    if (switchedOff())
+        return false;
+    return qEnvironmentVariable("PRESSLING_GS_WORKER") == u"run"_s || entries > converters;
+}
+
 bool GsWorker::isReady() const
 {
     return m_ready && m_process && m_process->isRunning();

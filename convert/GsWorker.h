@@ -35,6 +35,12 @@ public:
     // on gs itself, to compare the two.
     static bool switchedOff();
 
+    // Whether a run of `entries` files over `converters` converters starts a
+    // worker: its start costs what one gs start costs, so it pays off only
+    // for a converter that takes a second file. PRESSLING_GS_WORKER=run
+    // starts one anyway, =off never.
+    static bool worthStarting(qsizetype entries, int converters);
+
     // Makes sure a worker is ready, its socket and temporary files in
     // `folder` (made for this user alone): starts one when none runs or the
     // last one has gone or been stopped (SIGSTOP), and waits for its "ready" without blocking the

@@ -5,7 +5,8 @@
 // Every use of the key goes through the run's held folder: a key folder
 // swapped under its name during the run is never written.
 PrivatePipeline::PrivatePipeline(const Platform &system, const PrinterPreferences &preferences,
-                                 std::function<void(const QString &)> gsWorkerUnavailable)
+                                 std::function<void(const QString &)> gsWorkerUnavailable,
+                                 bool warmGhostscript)
     : m_run(preferences), m_key(m_run.keyHandlePath()), m_printers(system.applicationFolder),
       m_platform(system)
 {
@@ -16,5 +17,5 @@ PrivatePipeline::PrivatePipeline(const Platform &system, const PrinterPreference
     m_platform.printers = &m_printers;
     m_pipeline = std::make_unique<ConversionPipeline>(
         m_platform, ConversionPipeline::Folders{m_run.stagingFolder()}, preferences,
-        std::move(gsWorkerUnavailable));
+        std::move(gsWorkerUnavailable), warmGhostscript);
 }

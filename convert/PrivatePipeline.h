@@ -20,9 +20,10 @@ class PrivatePipeline : public RunStages
 {
 public:
     // `gsWorkerUnavailable` hears why the script runs gs itself when the
-    // warm Ghostscript cannot be had.
+    // warm Ghostscript cannot be had; `warmGhostscript` false starts none.
     PrivatePipeline(const Platform &system, const PrinterPreferences &preferences,
-                    std::function<void(const QString &)> gsWorkerUnavailable = {});
+                    std::function<void(const QString &)> gsWorkerUnavailable = {},
+                    bool warmGhostscript = true);
 
     // "" when the run's folders stand; otherwise why they could not be made.
     QString error() const override { return m_run.error(); }

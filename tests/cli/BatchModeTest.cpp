@@ -479,8 +479,9 @@ TEST_F(BatchModeTest, killedOutrightItLeavesNothingRunningWithinTwoSeconds)
     } table[] = {
         {"Ghostscript for each file", "off", app.path(), u"slow.eps"_s,
          [&] { return anyLine(app.path(), u"gs "_s); }},
-        // The worker and its job, which is a copy of the worker.
-        {"the worker's job", "", app.path(), u"slow.eps"_s,
+        // The worker and its job, which is a copy of the worker; a run of
+        // one file starts one only when asked.
+        {"the worker's job", "run", app.path(), u"slow.eps"_s,
          [&] {
              return running(app.path()).filter(u"pressling-gs-worker"_s).size() >= 2 &&
                     anyLine(app.path(), u"pressling-gs-client "_s);
